@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# build.sh [BUILD_DIR] [extra cmake args...] — configures and builds the game and its tests.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+shift || true
+GEN=()
+if command -v ninja >/dev/null; then GEN=(-G Ninja); fi
+if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
+  cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+else
+  cmake "$BUILD" "$@" >/dev/null
+fi
+cmake --build "$BUILD" --parallel "$(nproc)"

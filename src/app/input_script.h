@@ -1,0 +1,59 @@
+// input_script.h — scripted input for the headless player: one event per line, "T VERB ARGS",
+// T in seconds; "#" starts a comment. An event applies in the first frame whose start is at or
+// after round(T × 10^6) µs; several events in one frame apply in file order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace flick {
+
+class Engine;
+
+struct ScriptEvent {
+  std::int64_t time_us = 0;
+  std::string verb;
+  std::vector<std::string> args;
+  int line = 0;
+};
+
+// What a verb may do when its event applies.
+struct VerbContext {
+  Engine& engine;
+  // Runs `action` at the start of the next frame, before that frame's own events.
+  std::function<void(std::function<void()> action)> next_frame;
+};
+
+struct VerbSpec {
+  // Checks the arguments when the script is read; returns an error text, or nothing when fine.
+  std::function<std::optional<std::string>(const std::vector<std::string>& args)> check;
+  std::function<void(VerbContext&, const ScriptEvent&)> apply;
+};
+
+class InputVerbs {
+ public:
+  // The verbs every build knows: down, move, up, key, quit.
+  static InputVerbs& instance();
+  void add(std::string name, VerbSpec spec) { verbs_[std::move(name)] = std::move(spec); }
+  const VerbSpec* find(const std::string& name) const {
+    auto it = verbs_.find(name);
+    return it == verbs_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  InputVerbs();
+  std::map<std::string, VerbSpec> verbs_;
+};
+
+// Reads a script; false with "FILE:LINE: what" on the first bad line.
+bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,
+                        std::string* error);
+
+// Parses a number the way script arguments are written; nothing when it is not one.
+std::optional<double> parse_script_number(const std::string& text);
+
+}  // namespace flick

@@ -1,0 +1,35 @@
+// options.h — what the command line of `flickgame` asks for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace flick {
+
+struct Options {
+  bool headless = false;
+  bool validate = false;
+  std::string assets;                 // the assets folder
+  std::string scene;                  // first scene; empty: the opening scene
+  std::optional<double> seconds;      // run every frame that starts before this virtual time
+  std::optional<std::int64_t> frames; // run exactly this many frames
+  std::string input;                  // scripted input file
+  int screen_width = 720, screen_height = 1280;
+  std::optional<std::uint64_t> seed;
+  std::string prefs;                  // store file; ":memory:" for a throwaway store
+  std::vector<std::string> pref_writes;  // KEY=int:N or KEY=str:TEXT
+  std::vector<std::string> setting_overrides;  // NAME=VALUE
+  DeviceOverrides device;
+  std::string snapshot;
+  std::string trace;
+};
+
+// Parses the command line. Returns an exit code when the run should end at once (help: 0, a
+// usage error: 2, with the message written to `message`), or nothing to go on.
+std::optional<int> parse_command_line(int argc, const char* const* argv, Options& options, std::string& message);
+
+}  // namespace flick

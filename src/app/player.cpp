@@ -1,0 +1,213 @@
+#include "app/player.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/input_script.h"
+#include "app/trace_file.h"
+#include "backends/desktop/desktop_device.h"
+#include "backends/sqlite/sqlite_pref_store.h"
+#include "platform/runtime/engine.h"
+#include "platform/runtime/scene_builder.h"
+#include "platform/runtime/snapshot.h"
+
+namespace flick {
+
+namespace {
+
+struct PrefWrite {
+  std::string key;
+  std::variant<std::int32_t, std::string> value;
+};
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool parse_pref_write(const std::string& text, PrefWrite& out, std::string& error) {
+  auto eq = text.find('=');
+  if (eq == std::string::npos) {
+    error = "--pref: expected KEY=int:N or KEY=str:TEXT, got \"" + text + "\"";
+    return false;
+  }
+  out.key = text.substr(0, eq);
+  std::string value = text.substr(eq + 1);
+  if (value.rfind("int:", 0) == 0) {
+    std::string n = value.substr(4);
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(n.c_str(), &end, 10);
+    if (n.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX) {
+      error = "--pref: \"" + n + "\" is not a 32-bit integer (in \"" + text + "\")";
+      return false;
+    }
+    out.value = static_cast<std::int32_t>(v);
+    return true;
+  }
+  if (value.rfind("str:", 0) == 0) {
+    out.value = value.substr(4);
+    return true;
+  }
+  error = "--pref: the value must start with int: or str: (in \"" + text + "\")";
+  return false;
+}
+
+// Writes the lines of the debug log to two places at once.
+class TeeSink : public LogSink {
+ public:
+  explicit TeeSink(LogSink& out) : out_(out) {}
+  void write_line(std::string_view line) override { out_.write_line(line); }
+
+ private:
+  LogSink& out_;
+};
+
+// Headless runs open no browser: the address is traced and logged by the engine.
+class NoUrlOpener : public UrlOpener {
+ public:
+  void open(std::string_view) override {}
+};
+
+int fail(LogSink& out, const std::string& message) {
+  out.write_line("error: " + message);
+  return 2;
+}
+
+}  // namespace
+
+int run_game(const Options& o, LogSink& out) {
+  AssetLibrary assets(o.assets);
+  Settings settings;
+  std::string error;
+  if (!settings.load_file(o.assets + "/settings.json", &error)) return fail(out, error);
+  for (const std::string& s : o.setting_overrides) {
+    auto eq = s.find('=');
+    if (eq == std::string::npos) return fail(out, "--set: expected NAME=VALUE, got \"" + s + "\"");
+    std::string name = s.substr(0, eq);
+    if (!settings.has(name)) return fail(out, "--set: \"" + name + "\" is not a setting of the settings file");
+    settings.set(name, s.substr(eq + 1));
+  }
+
+  std::unique_ptr<Device> device = with_overrides(std::make_unique<DesktopDevice>(), o.device);
+
+  if (o.validate) {
+    auto scratch = make_memory_pref_store();
+    Engine engine({scratch.get(), device.get(), &settings, &assets, nullptr});
+    auto faults = engine.validate_assets();
+    for (const std::string& f : faults) out.write_line("error: " + f);
+    out.write_line("validate: " + std::to_string(assets.scene_names().size()) + " scenes, " +
+                   std::to_string(assets.template_names().size()) + " templates, " + std::to_string(faults.size()) +
+                   " faults");
+    return faults.empty() ? 0 : 2;
+  }
+  if (!o.headless) {
+    return fail(out, "this build has no window yet: run with --headless");
+  }
+
+  std::vector<ScriptEvent> script;
+  if (!o.input.empty()) {
+    std::string text;
+    if (!read_file(o.input, text)) return fail(out, o.input + ": cannot read the input script");
+    if (!parse_input_script(o.input, text, script, &error)) return fail(out, error);
+  }
+  std::vector<PrefWrite> writes;
+  for (const std::string& w : o.pref_writes) {
+    writes.emplace_back();
+    if (!parse_pref_write(w, writes.back(), error)) return fail(out, error);
+  }
+  std::string first = o.scene.empty() ? kOpeningScene : o.scene;
+  {
+    // Make the first scene once in a throwaway world, so that a broken scene stops the run
+    // before anything touches the preference store.
+    auto scratch = make_memory_pref_store();
+    Engine probe({scratch.get(), device.get(), &settings, &assets, nullptr});
+    auto desc = assets.scene(first, &error);
+    std::vector<std::unique_ptr<GameObject>> made;
+    if (!desc || !SceneBuilder(probe, first, desc->file).build(desc->roots, made, &error)) return fail(out, error);
+    SceneBuilder::discard(made);
+  }
+
+  std::unique_ptr<PrefStore> prefs;
+  if (o.prefs == ":memory:") {
+    prefs = make_memory_pref_store();
+  } else {
+    std::string path = o.prefs.empty() ? default_prefs_path() : o.prefs;
+    prefs = SqlitePrefStore::open(path, &error);
+    if (!prefs) return fail(out, "--prefs: " + error);
+  }
+
+  std::FILE* trace_file = nullptr;
+  if (!o.trace.empty()) {
+    trace_file = std::fopen(o.trace.c_str(), "wb");
+    if (!trace_file) return fail(out, "--trace: cannot write " + o.trace);
+  }
+
+  NoUrlOpener no_urls;
+  Engine engine({prefs.get(), device.get(), &settings, &assets, &no_urls});
+  engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
+  engine.random().seed(o.seed ? *o.seed : std::random_device{}());
+  TeeSink log_out(out);
+  engine.log().add_sink(&log_out);
+  std::unique_ptr<TraceFile> trace;
+  if (trace_file) {
+    trace = std::make_unique<TraceFile>(engine, trace_file);
+    engine.set_trace(trace.get());
+    engine.log().add_sink(trace.get());
+  }
+
+  for (const PrefWrite& w : writes) {
+    if (auto* i = std::get_if<std::int32_t>(&w.value)) prefs->set_int(w.key, *i);
+    else prefs->set_string(w.key, std::get<std::string>(w.value));
+  }
+  if (!engine.load_scene_now(first, &error)) {
+    if (trace_file) std::fclose(trace_file);
+    return fail(out, error);
+  }
+
+  // The loop: a virtual clock in whole microseconds; each frame lasts one period of the target
+  // frame rate as it stands at the frame's start.
+  std::size_t next_event = 0;
+  std::vector<std::function<void()>> due_next_frame;
+  VerbContext verbs{engine, [&](std::function<void()> a) { due_next_frame.push_back(std::move(a)); }};
+  std::int64_t frames = 0;
+  for (;;) {
+    std::int64_t start = engine.frame_start_micros();
+    if (o.frames && frames >= *o.frames) break;
+    if (o.seconds && static_cast<double>(start) >= *o.seconds * 1e6) break;
+    int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
+    std::int64_t duration = std::llround(1e6 / fps);
+    engine.input().begin_frame();
+    auto carried = std::move(due_next_frame);
+    due_next_frame.clear();
+    for (auto& a : carried) a();
+    while (next_event < script.size() && script[next_event].time_us <= start) {
+      const ScriptEvent& e = script[next_event++];
+      InputVerbs::instance().find(e.verb)->apply(verbs, e);
+    }
+    engine.run_frame(duration);
+    ++frames;
+    if (engine.quit_requested()) break;
+  }
+  engine.notify_quit();
+
+  if (!o.snapshot.empty()) {
+    std::ofstream snap(o.snapshot, std::ios::binary);
+    snap << make_snapshot(engine);
+    if (!snap) engine.log().error("--snapshot: cannot write " + o.snapshot);
+  }
+  engine.set_trace(nullptr);
+  if (trace) engine.log().remove_sink(trace.get());
+  if (trace_file) std::fclose(trace_file);
+  engine.log().remove_sink(&log_out);
+  return 0;
+}
+
+}  // namespace flick

@@ -1,0 +1,239 @@
+// desktop_device.cpp — facts about the Linux desktop the game runs on.
+#include "backends/desktop/desktop_device.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace flick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kIdentifierKey = "flickgame.device-id.v1";
+constexpr std::string_view kDeviceIdFile = "device-id";
+constexpr std::size_t kIdHexDigits = 32;
+
+std::string to_hex(const unsigned char* bytes, std::size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(count * 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    out.push_back(kDigits[bytes[i] >> 4]);
+    out.push_back(kDigits[bytes[i] & 0x0f]);
+  }
+  return out;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The id in a machine-id style file: its first line, trimmed, if that is 32 hex digits
+// (lower-cased); empty otherwise ("uninitialized", an empty file, no file).
+std::string read_id_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  const auto first = line.find_first_not_of(" \t\r");
+  const auto last = line.find_last_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  std::string id = lower(std::string_view(line).substr(first, last - first + 1));
+  if (id.size() != kIdHexDigits) return {};
+  for (char c : id) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+  }
+  return id;
+}
+
+std::string random_id() {
+  std::array<unsigned char, kIdHexDigits / 2> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    std::random_device device;
+    for (auto& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  return to_hex(bytes.data(), bytes.size());
+}
+
+// Writes `contents` to a new file next to `target`, flushed to disk; returns its path or "".
+fs::path write_temporary(const fs::path& target, const std::string& contents) {
+  fs::path temp = target;
+  temp += ".tmp." + std::to_string(getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return {};
+  bool ok = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return {};
+  }
+  return temp;
+}
+
+// The id kept in the game's data folder, made now if there is none yet. Two processes making it at
+// once agree on one: the file is only ever linked into place, never overwritten, unless what is
+// there is unreadable. If it cannot be kept, the id still serves this run.
+std::string load_or_create_kept_id(const std::string& app_data_dir) {
+  if (app_data_dir.empty()) return random_id();
+  const fs::path path = fs::path(app_data_dir) / kDeviceIdFile;
+  if (std::string kept = read_id_file(path); !kept.empty()) return kept;
+
+  const std::string id = random_id();
+  std::error_code ec;
+  fs::create_directories(app_data_dir, ec);
+  if (ec) return id;
+  const fs::path temp = write_temporary(path, id + "\n");
+  if (temp.empty()) return id;
+
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return id;
+  }
+  if (errno == EEXIST) {
+    if (std::string kept = read_id_file(path); !kept.empty()) {  // another process got there first
+      ::unlink(temp.c_str());
+      return kept;
+    }
+  }
+  // A damaged file is in the way, or the file system has no hard links.
+  if (::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+  return id;
+}
+
+std::string derive_identifier(std::string_view machine_id) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (HMAC(EVP_sha256(), kIdentifierKey.data(), static_cast<int>(kIdentifierKey.size()),
+           reinterpret_cast<const unsigned char*>(machine_id.data()), machine_id.size(), digest,
+           &size) == nullptr ||
+      size < kIdHexDigits / 2) {
+    throw std::runtime_error("device: cannot compute the device identifier");
+  }
+  return to_hex(digest, kIdHexDigits / 2);
+}
+
+std::string home_directory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+struct LanguageName {
+  std::string_view code;
+  std::string_view name;
+};
+
+// ISO 639-1 codes, with the old in/iw/sh some systems still use, sorted by code.
+constexpr LanguageName kLanguages[] = {
+    {"af", "Afrikaans"},  {"ar", "Arabic"},        {"be", "Belarusian"},
+    {"bg", "Bulgarian"},  {"bs", "SerboCroatian"}, {"ca", "Catalan"},
+    {"cs", "Czech"},      {"da", "Danish"},        {"de", "German"},
+    {"el", "Greek"},      {"en", "English"},       {"es", "Spanish"},
+    {"et", "Estonian"},   {"eu", "Basque"},        {"fi", "Finnish"},
+    {"fo", "Faroese"},    {"fr", "French"},        {"he", "Hebrew"},
+    {"hi", "Hindi"},      {"hr", "SerboCroatian"}, {"hu", "Hungarian"},
+    {"id", "Indonesian"}, {"in", "Indonesian"},    {"is", "Icelandic"},
+    {"it", "Italian"},    {"iw", "Hebrew"},        {"ja", "Japanese"},
+    {"ko", "Korean"},     {"lt", "Lithuanian"},    {"lv", "Latvian"},
+    {"nb", "Norwegian"},  {"nl", "Dutch"},         {"nn", "Norwegian"},
+    {"no", "Norwegian"},  {"pl", "Polish"},        {"pt", "Portuguese"},
+    {"ro", "Romanian"},   {"ru", "Russian"},       {"sh", "SerboCroatian"},
+    {"sk", "Slovak"},     {"sl", "Slovenian"},     {"sr", "SerboCroatian"},
+    {"sv", "Swedish"},    {"th", "Thai"},          {"tr", "Turkish"},
+    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+};
+
+std::string chinese_name(const std::vector<std::string>& subtags) {
+  for (const auto& tag : subtags) {
+    if (tag == "hans" || tag == "cn" || tag == "sg") return "ChineseSimplified";
+    if (tag == "hant" || tag == "tw" || tag == "hk" || tag == "mo") return "ChineseTraditional";
+  }
+  return "Chinese";
+}
+
+}  // namespace
+
+std::string default_app_data_dir() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && fs::path(data_home).is_absolute()) {
+    return (fs::path(data_home) / "flickgame").string();
+  }
+  const std::string home = home_directory();
+  if (home.empty()) return {};
+  return (fs::path(home) / ".local" / "share" / "flickgame").string();
+}
+
+std::string language_name_for_locale(std::string_view locale) {
+  // language[_territory][.codeset][@modifier]: only the first two say anything of the language.
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  if (locale.empty() || locale == "C" || locale == "POSIX") return "English";
+
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= locale.size()) {
+    const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
+    parts.push_back(lower(locale.substr(start, end - start)));
+    start = end + 1;
+  }
+  const std::string& language = parts.front();
+  if (language == "zh") return chinese_name(parts);
+  for (const auto& entry : kLanguages) {
+    if (entry.code == language) return std::string(entry.name);
+  }
+  return "Unknown";
+}
+
+std::string DesktopDevice::unique_identifier() const {
+  std::call_once(identifier_once_, [this] {
+    std::string id;
+    for (const auto& file : sources_.machine_id_files) {
+      id = read_id_file(file);
+      if (!id.empty()) break;
+    }
+    if (id.empty()) id = load_or_create_kept_id(sources_.app_data_dir);
+    identifier_ = derive_identifier(id);
+  });
+  return identifier_;
+}
+
+std::string DesktopDevice::operating_system() const {
+  utsname names{};
+  if (uname(&names) != 0) return "Unknown";
+  return std::string(names.sysname) + " " + names.release + " " + names.version;
+}
+
+std::string DesktopDevice::system_language() const {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return language_name_for_locale(value);
+  }
+  return "English";
+}
+
+std::optional<std::string> DesktopDevice::network_country() const { return std::nullopt; }
+
+}  // namespace flick

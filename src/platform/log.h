@@ -1,0 +1,39 @@
+// log.h — the debug log: one line per entry, exactly as a component wrote it. Errors the engine
+// reports go to the same stream, beginning with "error: ".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace flick {
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void write_line(std::string_view line) = 0;
+};
+
+class Log {
+ public:
+  void info(std::string_view text);
+  void error(std::string_view text);  // writes "error: " + text
+  void add_sink(LogSink* sink) { sinks_.push_back(sink); }
+  void remove_sink(LogSink* sink);
+  // Lines written so far (kept for tests and the headless player; capped).
+  const std::vector<std::string>& recent() const { return recent_; }
+  void clear_recent() { recent_.clear(); }
+
+ private:
+  void write(std::string_view line);
+  std::vector<LogSink*> sinks_;
+  std::vector<std::string> recent_;
+};
+
+// Writes each line to standard output.
+class StdoutLogSink : public LogSink {
+ public:
+  void write_line(std::string_view line) override;
+};
+
+}  // namespace flick

@@ -1,0 +1,55 @@
+// asset_library.h — finds the game's authored files below the assets folder: scenes/NAME.scene,
+// templates/NAME.template, text assets by path, and the named fonts, materials and audio clips.
+// Parsed scenes and templates are cached.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/assets.h"
+#include "platform/runtime/scene_desc.h"
+
+namespace flick {
+
+class AssetLibrary {
+ public:
+  explicit AssetLibrary(std::string root = {}) : root_(std::move(root)) {}
+  const std::string& root() const { return root_; }
+
+  // A parsed scene; nullptr with an error line "FILE: PATH: FIELD: what" when it cannot be used.
+  std::shared_ptr<const SceneDesc> scene(const std::string& name, std::string* error);
+  std::shared_ptr<const SceneDesc> template_desc(const std::string& name, std::string* error);
+  bool scene_exists(const std::string& name) const;
+  TextAsset text(const std::string& path, std::string* error);
+  // Whether a named asset of a kind ("font", "material", "audio clip", "animation clip") exists.
+  bool named_asset_exists(const std::string& kind, const std::string& name) const;
+
+  // Names of every scene and template file present.
+  std::vector<std::string> scene_names() const;
+  std::vector<std::string> template_names() const;
+
+  // Registers a scene or template made in code (tests); it wins over a file of the same name.
+  void add_scene(std::shared_ptr<const SceneDesc> scene) { scenes_[scene->name] = std::move(scene); }
+  void add_template(std::shared_ptr<const SceneDesc> t) { templates_[t->name] = std::move(t); }
+  void add_text(std::string path, std::string text);
+
+  std::string scene_file(const std::string& name) const { return root_ + "/scenes/" + name + ".scene"; }
+  std::string template_file(const std::string& name) const {
+    return root_ + "/templates/" + name + ".template";
+  }
+
+ private:
+  std::string root_;
+  std::map<std::string, std::shared_ptr<const SceneDesc>> scenes_;
+  std::map<std::string, std::shared_ptr<const SceneDesc>> templates_;
+  std::map<std::string, TextAsset> texts_;
+};
+
+// Reads a scene or template file's text into a description; checks structure, component type
+// names and field names. Values are checked when the objects are made.
+std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file,
+                                            const std::string& text, std::string* error);
+
+}  // namespace flick

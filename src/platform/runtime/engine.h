@@ -1,0 +1,277 @@
+// engine.h — the world: every live scene object, the frame, time, scenes, templates, routines,
+// messages and the platform services game code reaches.
+//
+// One Engine runs the game. The application gives it its services (preference store, device,
+// settings, assets, physics, frame services) and calls run_frame() once per frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/frame_service.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/runtime/asset_library.h"
+#include "platform/runtime/game_object.h"
+#include "platform/runtime/random.h"
+#include "platform/runtime/registry.h"
+#include "platform/settings.h"
+#include "platform/trace.h"
+
+namespace flick {
+
+class DebugGui;
+class PhysicsWorld;
+class UrlOpener;
+
+// Opens an address with the system's handler (browser or store).
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual void open(std::string_view url) = 0;
+};
+
+struct EngineServices {
+  PrefStore* prefs = nullptr;
+  const Device* device = nullptr;
+  Settings* settings = nullptr;
+  AssetLibrary* assets = nullptr;
+  UrlOpener* url_opener = nullptr;  // nullptr: addresses are only traced
+};
+
+class Engine {
+ public:
+  static constexpr std::int64_t kFixedStepMicros = 20'000;           // 0.02 s of scaled time
+  static constexpr std::int64_t kMaximumDeltaMicros = 1'000'000 / 3;  // longest frame time counted
+  static constexpr int kSleepNever = -1;
+  static constexpr int kSleepSystemSetting = -2;
+
+  explicit Engine(EngineServices services);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- services ----
+  Log& log() { return log_; }
+  PrefStore& prefs() const { return *services_.prefs; }
+  const Device& device() const { return *services_.device; }
+  Settings& settings() const { return *services_.settings; }
+  AssetLibrary& assets() const { return *services_.assets; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Random& random() { return random_; }
+  // The game's logical screen in pixels (720x1280 unless the command line says otherwise).
+  Vec2 screen_size() const { return screen_size_; }
+  void set_screen_size(Vec2 size) { screen_size_ = size; }
+  DebugGui* debug_gui() const { return debug_gui_; }
+  void set_debug_gui(DebugGui* gui) { debug_gui_ = gui; }
+  void set_physics(PhysicsWorld* physics) { physics_ = physics; }
+  PhysicsWorld* physics() const { return physics_; }
+  void add_frame_service(FrameService* service) { frame_services_.push_back(service); }
+  void remove_frame_service(FrameService* service);
+  void set_trace(Trace* trace) { trace_ = trace; }
+  // Writes a trace event when a trace is being recorded.
+  void trace(std::string_view event, std::string_view args = {});
+  // Opens an address with the system's handler; traced as "url ADDRESS".
+  void open_url(std::string_view url);
+
+  // ---- objects ----
+  // A new, empty, active top-level object.
+  GameObject& create_object(std::string name);
+  // Clones a template as a top-level object at a position and rotation; its components wake at
+  // once. nullptr (and an error line) when the template is missing.
+  GameObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation);
+  // The template's own authored placement.
+  GameObject* instantiate(const TemplateRef& templ);
+  // Destroys an object with its children at the end of this frame, or `delay` scaled seconds later.
+  void destroy(GameObject* object, double delay = 0);
+  void destroy(Component* component);
+  // Destroys at once: components are told, routines end, references test as absent.
+  void destroy_immediate(GameObject* object);
+  // The active object with this name, or the object at this path ("A/B"); nullptr when none.
+  GameObject* find(std::string_view name_or_path) const;
+  // The first active object with this tag.
+  GameObject* find_with_tag(std::string_view tag) const;
+  std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+  // The first component of type T on an active object, in creation order.
+  template <class T>
+  T* find_object_of_type() const;
+  Component* find_object_of_type(const TypeInfo& type) const;
+  // Top-level objects in creation order.
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  std::size_t object_count() const { return live_objects_; }
+
+  // ---- scenes ----
+  // Asks for a scene; it replaces the current one at the end of the frame. An unknown name is an
+  // error line and the current scene goes on.
+  void load_scene(std::string_view name);
+  // Loads a scene at once (the first scene); false with the error when it cannot be loaded.
+  bool load_scene_now(std::string_view name, std::string* error);
+  const std::string& scene_name() const { return scene_name_; }
+  // Makes every scene and template once without waking anything, to check the assets.
+  // Returns one line per fault.
+  std::vector<std::string> validate_assets();
+
+  // ---- time ----
+  double time() const { return scaled_time_us_ / 1e6; }                      // scaled seconds
+  double delta_time() const { return delta_us_ / 1e6; }                      // scaled frame time
+  double unscaled_time() const { return unscaled_time_us_ / 1e6; }           // at the end of this frame
+  double unscaled_delta_time() const { return unscaled_delta_us_ / 1e6; }
+  std::int64_t frame_start_micros() const { return frame_start_us_; }        // unscaled
+  double fixed_delta_time() const { return kFixedStepMicros / 1e6; }
+  double maximum_delta_time() const { return kMaximumDeltaMicros / 1e6; }
+  float time_scale() const { return time_scale_; }
+  void set_time_scale(float scale) { time_scale_ = scale < 0 ? 0 : scale; }
+  int target_frame_rate() const { return target_frame_rate_; }
+  void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
+  int vsync_count() const { return vsync_count_; }
+  void set_vsync_count(int count) { vsync_count_ = count; }
+  int sleep_timeout() const { return sleep_timeout_; }
+  void set_sleep_timeout(int timeout) { sleep_timeout_ = timeout; }
+  std::uint64_t frame_count() const { return frame_; }  // the frame being run, from 0
+  // Asks the application to quit after this frame.
+  void quit();
+  bool quit_requested() const { return quit_requested_; }
+
+  // ---- platform events ----
+  // Queues an event from any thread; it runs on the main thread in the next frame's event phase,
+  // in arrival order.
+  void post(std::function<void()> event);
+
+  // ---- the frame ----
+  // Runs one frame that lasts `duration_micros` of unscaled time.
+  void run_frame(std::int64_t duration_micros);
+  // Tells every component that the application quits (once).
+  void notify_quit();
+
+  // ---- for the physics backend ----
+  void notify_contact(GameObject& object, const Contact& contact);
+  void notify_trigger(GameObject& object, GameObject& other);
+
+  // ---- for the snapshot ----
+  // Extra sections that services add to the snapshot ("gui", ...).
+  void add_snapshot_section(std::string name, std::function<void(Json&)> write);
+  const std::vector<std::pair<std::string, std::function<void(Json&)>>>& snapshot_sections() const {
+    return snapshot_sections_;
+  }
+
+ private:
+  friend class Component;
+  friend class GameObject;
+  friend class SceneBuilder;
+  struct RoutineSlot;
+
+  // Lifecycle plumbing.
+  void attach_component(GameObject& object, std::unique_ptr<Component> component);
+  void join_world(const std::vector<GameObject*>& new_roots, bool sort_by_order);
+  void refresh_activation(GameObject& object);
+  void activate_subtree(GameObject& object, std::vector<Component*>& woken);
+  void deactivate_subtree(GameObject& object);
+  void wake_and_enable(Component& c);
+  void component_enabled_changed(Component& c);
+  void schedule_start(Component& c);
+  void destroy_now(GameObject& object);
+  void destroy_component_now(Component& c);
+  void retire(GameObject& object);
+  void insert_ordered(Component* c);
+  std::vector<Component*>& ordered_snapshot();
+
+  // Routine plumbing.
+  void start_routine(Component& owner, Routine routine);
+  void stop_routines(Component& owner);
+  void resume(RoutineSlot& slot);
+  void arm_wait(RoutineSlot& slot);
+
+  // Frame phases.
+  void phase_time(std::int64_t duration_micros);
+  void phase_input();
+  void phase_platform_events();
+  void phase_start();
+  void phase_fixed_steps();
+  void phase_update();
+  void phase_routines();
+  void phase_late_update();
+  void phase_draw();
+  void phase_overlay();
+  void phase_end_of_frame();
+  void perform_scene_load(const std::string& name);
+  bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
+
+  EngineServices services_;
+  Log log_;
+  Input input_;
+  Random random_;
+  Vec2 screen_size_{720, 1280};
+  DebugGui* debug_gui_ = nullptr;
+  PhysicsWorld* physics_ = nullptr;
+  Trace* trace_ = nullptr;
+  std::vector<FrameService*> frame_services_;
+  std::vector<std::pair<std::string, std::function<void(Json&)>>> snapshot_sections_;
+
+  // Objects: owned here, the tree is kept by raw pointers between them.
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::size_t live_objects_ = 0;
+  std::uint64_t next_seq_ = 1;
+  // Every live component in phase order (execution order, then creation order).
+  std::vector<Component*> ordered_;
+  std::vector<Component*> ordered_walk_;
+  bool ordered_dirty_ = true;
+  std::vector<Component*> start_queue_;
+  // Destroyed objects and components are kept until the end of the frame so that a phase that is
+  // walking them when they are destroyed never touches freed memory.
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> component_graveyard_;
+  std::vector<Ref<GameObject>> destroy_queue_;
+  std::vector<Ref<Component>> component_destroy_queue_;
+  struct DelayedDestroy {
+    double due_us;
+    Ref<GameObject> object;
+  };
+  std::vector<DelayedDestroy> delayed_destroys_;
+
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::uint64_t next_routine_seq_ = 1;
+
+  std::mutex events_mutex_;
+  std::deque<std::function<void()>> events_;
+
+  std::string scene_name_;
+  std::optional<std::string> pending_scene_;
+  bool scene_started_ = false;  // the "scene" trace event is due
+
+  // Time, in microseconds.
+  std::uint64_t frame_ = 0;
+  bool frame_running_ = false;
+  std::int64_t frame_start_us_ = 0;
+  std::int64_t unscaled_time_us_ = 0;
+  std::int64_t unscaled_delta_us_ = 0;
+  double scaled_time_us_ = 0;
+  double delta_us_ = 0;
+  double fixed_accumulator_us_ = 0;
+  float time_scale_ = 1;
+  int target_frame_rate_ = 60;
+  int vsync_count_ = 1;
+  int sleep_timeout_ = kSleepSystemSetting;
+  bool quit_requested_ = false;
+  bool quit_notified_ = false;
+};
+
+template <class T>
+T* Engine::find_object_of_type() const {
+  for (Component* c : ordered_)
+    if (c->alive() && c->game_object().active())
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+
+}  // namespace flick

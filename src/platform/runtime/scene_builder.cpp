@@ -1,0 +1,150 @@
+#include "platform/runtime/scene_builder.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "platform/runtime/engine.h"
+
+namespace flick {
+
+class SceneBuilder::Context : public LoadContext {
+ public:
+  Context(Engine& engine, const std::string& file) : engine_(engine), file_(file) {}
+
+  void fail(const std::string& message) override {
+    if (!failed_) error_ = file_ + ": " + where_ + ": " + message;
+    failed_ = true;
+  }
+  void defer(std::function<void()> resolve) override { deferred_.push_back({where_, std::move(resolve)}); }
+  GameObject* resolve_object(const std::string& path) override {
+    auto it = paths_.find(path);
+    if (it == paths_.end()) {
+      fail("no object at path \"" + path + "\"");
+      return nullptr;
+    }
+    return it->second;
+  }
+  bool resolve_template(const std::string& name, TemplateRef& out) override {
+    std::string error;
+    auto desc = engine_.assets().template_desc(name, &error);
+    if (!desc) {
+      fail("template \"" + name + "\" cannot be used: " + error);
+      return false;
+    }
+    out.name = name;
+    out.desc = std::shared_ptr<const ObjectDesc>(desc, &desc->roots.front());
+    return true;
+  }
+  bool resolve_text(const std::string& name, TextAsset& out) override {
+    std::string error;
+    out = engine_.assets().text(name, &error);
+    if (!out) fail(error);
+    return out != nullptr;
+  }
+  bool check_named_asset(const char* kind, const std::string& name) override {
+    if (engine_.assets().named_asset_exists(kind, name)) return true;
+    fail(std::string("no ") + kind + " named \"" + name + "\"");
+    return false;
+  }
+
+  void set_where(std::string where) { where_ = std::move(where); }
+  bool failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+  void run_deferred() {
+    for (auto& [where, resolve] : deferred_) {
+      if (failed_) return;
+      where_ = where;
+      resolve();
+    }
+  }
+  std::map<std::string, GameObject*>& paths() { return paths_; }
+
+ private:
+  Engine& engine_;
+  const std::string& file_;
+  std::string where_;
+  bool failed_ = false;
+  std::string error_;
+  std::vector<std::pair<std::string, std::function<void()>>> deferred_;
+  std::map<std::string, GameObject*> paths_;
+};
+
+SceneBuilder::SceneBuilder(Engine& engine, std::string name, std::string file)
+    : engine_(engine), name_(std::move(name)), file_(std::move(file)) {}
+
+bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::unique_ptr<GameObject>>& made,
+                         std::string* error) {
+  Context ctx(engine_, file_);
+  struct Pending {
+    const ComponentDesc* desc;
+    Component* component;
+    std::string where;
+  };
+  std::vector<Pending> pending;
+
+  // Objects and components first, so that references may point anywhere in the file.
+  std::function<void(const std::vector<ObjectDesc>&, GameObject*, const std::string&)> make =
+      [&](const std::vector<ObjectDesc>& list, GameObject* parent, const std::string& prefix) {
+        std::map<std::string, int> seen, total;
+        for (const ObjectDesc& d : list) ++total[d.name];
+        for (const ObjectDesc& d : list) {
+          auto owned = std::make_unique<GameObject>(engine_, d.name);
+          GameObject* o = owned.get();
+          o->tag_ = d.tag;
+          o->active_self_ = d.active;
+          o->local_position_ = d.position;
+          o->local_rotation_ = d.rotation;
+          o->local_scale_ = d.scale;
+          o->parent_ = parent;
+          if (parent) parent->children_.push_back(o);
+          int index = seen[d.name]++;
+          std::string seg = total[d.name] > 1 ? d.name + "[" + std::to_string(index) + "]" : d.name;
+          std::string path = prefix.empty() ? seg : prefix + "/" + seg;
+          ctx.paths()[path] = o;
+          // The plain name reaches the first of several siblings that share it.
+          if (index == 0) ctx.paths().emplace(prefix.empty() ? d.name : prefix + "/" + d.name, o);
+          for (const ComponentDesc& cd : d.components) {
+            std::unique_ptr<Component> c = cd.type->create();
+            c->type_ = cd.type;
+            c->object_ = o;
+            c->enabled_ = cd.enabled;
+            pending.push_back({&cd, c.get(), path + ": " + cd.type->name});
+            o->components_.push_back(std::move(c));
+          }
+          made.push_back(std::move(owned));
+          make(d.children, o, path);
+        }
+      };
+  make(roots, nullptr, "");
+
+  for (const Pending& p : pending) {
+    if (!p.desc->fields) continue;
+    for (auto it = p.desc->fields->begin(); it != p.desc->fields->end() && !ctx.failed(); ++it) {
+      const FieldInfo* f = p.desc->type->field(it.key());
+      ctx.set_where(p.where + "." + it.key());
+      if (!f || !f->authored) {
+        ctx.fail("no authored field of that name");
+        break;
+      }
+      f->load(*p.component, it.value(), ctx);
+    }
+    if (ctx.failed()) break;
+  }
+  if (!ctx.failed()) ctx.run_deferred();
+  if (ctx.failed()) {
+    discard(made);
+    if (error) *error = ctx.error();
+    return false;
+  }
+  return true;
+}
+
+void SceneBuilder::discard(std::vector<std::unique_ptr<GameObject>>& made) {
+  for (auto& o : made) {
+    for (auto& c : o->components_) c->lifetime_.end();
+    o->lifetime_.end();
+  }
+  made.clear();
+}
+
+}  // namespace flick

@@ -1,0 +1,268 @@
+// The SQLite preference store: opening, what lands in the file, and surviving a killed process.
+// Behaviour it shares with the memory store is in tests/platform/pref_store_test.cpp.
+#include "backends/sqlite/sqlite_pref_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace flick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "flick-sqlite-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Sets (or, given nullptr, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A plain connection to look at the file the way another tool would.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      throw std::runtime_error("cannot open " + path.string());
+    }
+  }
+  ~RawDb() { sqlite3_close_v2(db_); }
+  void exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+  std::string text(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    std::string out;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      const unsigned char* value = sqlite3_column_text(statement, 0);
+      out = value ? reinterpret_cast<const char*>(value) : "";
+    }
+    sqlite3_finalize(statement);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST(SqlitePrefStore, OpenCreatesMissingDirectoriesAndUsesWriteAheadLog) {
+  TempDir dir;
+  const fs::path path = dir.path() / "a" / "b" / "prefs.sqlite3";
+  std::string error;
+  auto store = SqlitePrefStore::open(path.string(), &error);
+  ASSERT_NE(store, nullptr) << error;
+  store->set_int("launches", 1);
+  EXPECT_TRUE(fs::is_regular_file(path));
+  store.reset();
+  EXPECT_EQ(RawDb(path).text("PRAGMA journal_mode"), "wal");
+}
+
+TEST(SqlitePrefStore, OpenReportsWhyItFailed) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& dir);
+    const char* relative_path;
+  };
+  const Case cases[] = {
+      {"parent is a file", [](const fs::path& d) { std::ofstream(d / "blocker") << "x"; },
+       "blocker/prefs.sqlite3"},
+      {"not a database",
+       [](const fs::path& d) { std::ofstream(d / "prefs.sqlite3") << std::string(4096, 'g'); },
+       "prefs.sqlite3"},
+      {"written by a newer game",
+       [](const fs::path& d) { RawDb(d / "prefs.sqlite3").exec("PRAGMA user_version=99"); },
+       "prefs.sqlite3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.prepare(dir.path());
+    const std::string path = (dir.path() / c.relative_path).string();
+    std::string error;
+    EXPECT_EQ(SqlitePrefStore::open(path, &error), nullptr);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(SqlitePrefStore::open(path, nullptr), nullptr);  // no place for the reason is fine
+  }
+  std::string error;
+  EXPECT_EQ(SqlitePrefStore::open("", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(SqlitePrefStore, KeysAndStringsAreStoredAsBlobs) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = SqlitePrefStore::open(path.string(), nullptr);
+    ASSERT_NE(store, nullptr);
+    store->set_string("name", "Kim");
+    store->set_string(std::string_view(), std::string_view());  // empty views may have no data
+    store->set_int("score", 10);
+    store->set_int("score", 11);  // the update path binds the key too
+  }
+  RawDb db(path);
+  EXPECT_EQ(db.text("SELECT count(*) FROM entries"), "3");
+  EXPECT_EQ(db.text("SELECT count(*) FROM entries WHERE typeof(key) <> 'blob'"), "0");
+  EXPECT_EQ(db.text("SELECT count(*) FROM entries WHERE kind = 1 AND typeof(text_value) <> 'blob'"),
+            "0");
+
+  // A row another writer left with the key as BLOB is found by the same bytes.
+  db.exec("INSERT INTO entries(key, kind, int_value) VALUES(X'6C6576656C', 0, 3)");  // "level"
+  auto store = SqlitePrefStore::open(path.string(), nullptr);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->find_int("level"), 3);
+}
+
+TEST(SqlitePrefStore, DefaultPathFollowsXdgRules) {
+  struct Case {
+    const char* data_home;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/data/me", "/home/me", "/data/me/flickgame/prefs.sqlite3"},
+      {nullptr, "/home/me", "/home/me/.local/share/flickgame/prefs.sqlite3"},
+      {"", "/home/me", "/home/me/.local/share/flickgame/prefs.sqlite3"},
+      {"relative/dir", "/home/me", "/home/me/.local/share/flickgame/prefs.sqlite3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_home ? c.data_home : "(unset)");
+    ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(default_prefs_path(), c.expected);
+  }
+}
+
+// Entry i of the durability run: ints and strings alternate; strings span several pages so a
+// torn write would show as a wrong or short value.
+std::string durable_key(std::uint32_t i) { return std::string("entry\0", 6) + std::to_string(i); }
+std::int32_t durable_int(std::uint32_t i) { return static_cast<std::int32_t>(i * 2654435761u); }
+std::string durable_text(std::uint32_t i) {
+  std::string text = std::to_string(i) + ":";
+  while (text.size() < 200 + (i % 5) * 1200)
+    text += static_cast<char>('a' + (text.size() + i) % 26);
+  return text;
+}
+bool durable_intact(const PrefStore& store, std::uint32_t i) {
+  return i % 2 == 0 ? store.find_int(durable_key(i)) == durable_int(i)
+                    : store.find_string(durable_key(i)) == durable_text(i);
+}
+
+TEST(SqlitePrefStore, WritesThatReturnedSurviveKill9) {
+  constexpr std::uint32_t kWrites = 1'000'000;  // far more than the child gets through
+  constexpr std::size_t kKillAfter = 1000;
+  TempDir dir;
+  const std::string path = (dir.path() / "prefs.sqlite3").string();
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    try {
+      auto store = SqlitePrefStore::open(path, nullptr);
+      if (!store) _exit(2);
+      for (std::uint32_t i = 0; i < kWrites; ++i) {
+        if (i % 2 == 0) {
+          store->set_int(durable_key(i), durable_int(i));
+        } else {
+          store->set_string(durable_key(i), durable_text(i));
+        }
+        if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+    } catch (...) {
+      _exit(4);
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+
+  std::vector<std::uint32_t> reported;
+  auto read_report = [&] {
+    std::uint32_t i = 0;
+    std::size_t got = 0;
+    while (got < sizeof i) {
+      const ssize_t n = read(pipe_fds[0], reinterpret_cast<char*>(&i) + got, sizeof i - got);
+      if (n <= 0) return false;
+      got += static_cast<std::size_t>(n);
+    }
+    reported.push_back(i);
+    return true;
+  };
+  while (reported.size() < kKillAfter && read_report()) {
+  }
+  kill(child, SIGKILL);
+  while (read_report()) {
+  }  // reports already in the pipe were writes that had returned
+  close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "the child was not killed mid-run (status " << status << ")";
+  ASSERT_GE(reported.size(), kKillAfter);
+
+  std::string error;
+  auto store = SqlitePrefStore::open(path, &error);
+  ASSERT_NE(store, nullptr) << error;
+  for (std::uint32_t n = 0; n < reported.size(); ++n) {
+    ASSERT_EQ(reported[n], n);
+    ASSERT_TRUE(durable_intact(*store, n)) << "write " << n << " was reported but is lost or torn";
+  }
+  // The write in flight at the kill may or may not be there, but never half there.
+  const auto entries = store->entries();
+  EXPECT_LE(entries.size(), reported.size() + 1);
+  const std::uint32_t in_flight = static_cast<std::uint32_t>(reported.size());
+  if (store->has_key(durable_key(in_flight))) {
+    EXPECT_TRUE(durable_intact(*store, in_flight));
+  }
+}
+
+}  // namespace
+}  // namespace flick
