@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <typeindex>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,6 +80,16 @@ class Engine {
   PhysicsWorld* physics() const { return physics_; }
   void add_frame_service(FrameService* service) { frame_services_.push_back(service); }
   void remove_frame_service(FrameService* service);
+  // Engine-wide services that platform layers provide (the UI event system, ...), by type.
+  template <class T>
+  void provide(T* service) {
+    services_by_type_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* service() const {
+    auto it = services_by_type_.find(std::type_index(typeid(T)));
+    return it == services_by_type_.end() ? nullptr : static_cast<T*>(it->second);
+  }
   void set_trace(Trace* trace) { trace_ = trace; }
   // Writes a trace event when a trace is being recorded.
   void trace(std::string_view event, std::string_view args = {});
@@ -215,6 +227,7 @@ class Engine {
   PhysicsWorld* physics_ = nullptr;
   Trace* trace_ = nullptr;
   std::vector<FrameService*> frame_services_;
+  std::map<std::type_index, void*> services_by_type_;
   std::vector<std::pair<std::string, std::function<void(Json&)>>> snapshot_sections_;
 
   // Objects: owned here, the tree is kept by raw pointers between them.
