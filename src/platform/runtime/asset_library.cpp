@@ -133,14 +133,11 @@ class DescParser {
 
 std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file, const std::string& text,
                                             std::string* error) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    // Parse again with exceptions on, only to learn where it broke.
-    try {
-      (void)Json::parse(text);
-    } catch (const std::exception& e) {
-      if (error) *error = file + ": not valid JSON: " + e.what();
-    }
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const std::exception& e) {
+    if (error) *error = file + ": not valid JSON: " + e.what();
     return nullptr;
   }
   auto desc = std::make_shared<SceneDesc>();

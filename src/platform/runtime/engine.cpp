@@ -444,7 +444,9 @@ void Engine::resume(RoutineSlot& s) {
 void Engine::arm_wait(RoutineSlot& s) {
   WaitRequest& w = s.handle.promise().wait;
   s.waiting = w.kind == WaitRequest::Kind::kNone ? WaitRequest::Kind::kFrame : w.kind;
-  s.not_before_frame = frame_ + 1;
+  // Every wait ends in a later frame than the one it began in (a wait begun between frames ends
+  // in the next frame to run).
+  s.not_before_frame = frame_running_ ? frame_ + 1 : frame_;
   if (s.waiting == WaitRequest::Kind::kSeconds) s.due_us = scaled_time_us_ + std::round(w.seconds * 1e6);
   s.condition = std::move(w.condition);
   w = WaitRequest{};

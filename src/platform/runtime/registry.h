@@ -286,13 +286,16 @@ class Describe {
   explicit Describe(TypeInfo& info) : info_(info) {}
 
   // An authored field: scenes and templates may set it; the snapshot shows it.
-  template <class F>
-  Describe& field(const char* name, F T::*member) {
+  // (Members of a base class of T may be named too.)
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Describe& field(const char* name, F B::*member) {
     return add_field(name, member, true);
   }
   // An internal field: shown in the snapshot only.
-  template <class F>
-  Describe& internal(const char* name, F T::*member) {
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Describe& internal(const char* name, F B::*member) {
     return add_field(name, member, false);
   }
   // A class-wide field, shown in the snapshot as "Type.name".
@@ -304,14 +307,17 @@ class Describe {
     return *this;
   }
   // An operation reachable as a message by name (no parameter, or one int, float, text or object).
-  Describe& message(const char* name, void (T::*fn)()) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  Describe& message(const char* name, void (B::*fn)()) {
     info_.messages.push_back({name, ArgKind::kNone, [fn](Component& c, const MessageArg&) {
                                 (static_cast<T&>(c).*fn)();
                               }});
     return *this;
   }
-  template <class A>
-  Describe& message(const char* name, void (T::*fn)(A)) {
+  template <class A, class B>
+    requires std::is_base_of_v<B, T>
+  Describe& message(const char* name, void (B::*fn)(A)) {
     using Tr = detail::ArgOf<A>;
     info_.messages.push_back({name, Tr::kind, [fn](Component& c, const MessageArg& a) {
                                 (static_cast<T&>(c).*fn)(Tr::get(a));
@@ -319,14 +325,17 @@ class Describe {
     return *this;
   }
   // A routine that can be started by name.
-  Describe& routine(const char* name, Routine (T::*fn)()) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  Describe& routine(const char* name, Routine (B::*fn)()) {
     info_.routines.push_back({name, ArgKind::kNone, [fn](Component& c, const MessageArg&) {
                                 return (static_cast<T&>(c).*fn)();
                               }});
     return *this;
   }
-  template <class A>
-  Describe& routine(const char* name, Routine (T::*fn)(A)) {
+  template <class A, class B>
+    requires std::is_base_of_v<B, T>
+  Describe& routine(const char* name, Routine (B::*fn)(A)) {
     using Tr = detail::ArgOf<A>;
     info_.routines.push_back({name, Tr::kind, [fn](Component& c, const MessageArg& a) {
                                 return (static_cast<T&>(c).*fn)(Tr::get(a));
@@ -340,8 +349,8 @@ class Describe {
   }
 
  private:
-  template <class F>
-  Describe& add_field(const char* name, F T::*member, bool authored) {
+  template <class F, class B>
+  Describe& add_field(const char* name, F B::*member, bool authored) {
     using Codec = FieldCodec<F>;
     info_.fields.push_back({name, Codec::kind(), authored,
                             [member](Component& c, const Json& j, LoadContext& ctx) {

@@ -28,7 +28,7 @@ class SceneBuilder::Context : public LoadContext {
     std::string error;
     auto desc = engine_.assets().template_desc(name, &error);
     if (!desc) {
-      fail("template \"" + name + "\" cannot be used: " + error);
+      fail(error);
       return false;
     }
     out.name = name;
