@@ -1,0 +1,173 @@
+#include "platform/ui/ui_event_system.h"
+
+#include "platform/runtime/engine.h"
+#include "platform/ui/ui_control.h"
+
+namespace flick {
+
+namespace {
+
+// Walks the active part of the scene tree in drawing order, keeping the topmost hit.
+void hit_test(const GameObject& object, Vec2 point, UIControl*& best) {
+  if (!object.alive() || !object.active()) return;
+  if (auto* control = object.get_component<UIControl>()) {
+    if (control->hittable() && control->hit_rect().contains(point) && (!best || control->depth() >= best->depth()))
+      best = control;
+  }
+  for (const GameObject* child : object.children()) hit_test(*child, point, best);
+}
+
+}  // namespace
+
+const char* input_scheme_name(InputScheme scheme) {
+  switch (scheme) {
+    case InputScheme::kMouse: return "mouse";
+    case InputScheme::kTouch: return "touch";
+    case InputScheme::kController: return "controller";
+  }
+  return "?";
+}
+
+UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) {
+  engine_.add_frame_service(this);
+  engine_.provide<UIEventSystem>(this);
+}
+
+UIEventSystem::~UIEventSystem() {
+  engine_.remove_frame_service(this);
+  if (engine_.service<UIEventSystem>() == this) engine_.provide<UIEventSystem>(nullptr);
+}
+
+UIControl* UIEventSystem::control_at(Vec2 point) const {
+  UIControl* best = nullptr;
+  for (const GameObject* root : engine_.roots()) hit_test(*root, point, best);
+  return best;
+}
+
+UIControl* UIEventSystem::hittable_control(GameObject* object) {
+  if (!object || !object->alive()) return nullptr;
+  auto* control = object->get_component<UIControl>();
+  return control && control->hittable() ? control : nullptr;
+}
+
+GameObject* UIEventSystem::object_under_pointer() const {
+  UIControl* c = control_at(engine_.input().pointer_position());
+  return c ? &c->game_object() : nullptr;
+}
+
+GameObject* UIEventSystem::highlighted_object() const {
+  switch (scheme_) {
+    case InputScheme::kMouse: return object_under_pointer();
+    case InputScheme::kTouch: return engine_.input().pointer_held() ? object_under_pointer() : nullptr;
+    case InputScheme::kController: {
+      GameObject* s = selected_.get();
+      return s && s->active() ? s : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+bool UIEventSystem::is_highlighted(const GameObject& object) const { return highlighted_object() == &object; }
+
+void UIEventSystem::after_input() {
+  const PointerState& p = engine_.input().pointer();
+  Ref<GameObject> under = object_under_pointer();
+  if (scheme_ != InputScheme::kController) {
+    bool pointing = scheme_ == InputScheme::kMouse || p.held || p.went_down || p.came_up;
+    set_hover(pointing ? under.get() : nullptr);
+  }
+  if (p.went_down) press(under.get());
+  if (p.came_up) release(under.get());
+  // A lifted finger hovers over nothing.
+  if (scheme_ == InputScheme::kTouch && !p.held) set_hover(nullptr);
+}
+
+void UIEventSystem::set_scheme(InputScheme scheme) {
+  if (scheme == scheme_) return;
+  scheme_ = scheme;
+  engine_.trace("ui_scheme", input_scheme_name(scheme));
+  // Under the controller the selection stands for the hover; the pointer's hover ends.
+  if (scheme == InputScheme::kController) set_hover(nullptr);
+}
+
+void UIEventSystem::set_hover(GameObject* object) {
+  if (hovered_.get() == object) return;
+  Ref<GameObject> before = hovered_;
+  hovered_ = object;
+  send(before.get(), "OnHover", 0);
+  send(object, "OnHover", 1);
+}
+
+void UIEventSystem::press(GameObject* object) {
+  pressed_ = object;
+  send(object, "OnPress", 1);
+  select(object);
+}
+
+void UIEventSystem::release(GameObject* object) {
+  Ref<GameObject> pressed = pressed_;
+  Ref<GameObject> under = object;  // handlers may destroy it
+  pressed_.reset();
+  if (!pressed) return;
+  send(pressed.get(), "OnPress", 0);
+  // A click needs the pointer to come up on the control it went down on.
+  if (!under || pressed.get() != under.get() || !under->active()) return;
+  engine_.trace("ui_click", under->path());
+  send(under.get(), "OnClick");
+  std::int64_t now = engine_.frame_start_micros();  // unscaled: a paused game still double-clicks
+  if (under && last_click_.get() == under.get() && now - last_click_us_ <= kDoubleClickMicros) {
+    last_click_.reset();
+    engine_.trace("ui_double_click", under->path());
+    send(under.get(), "OnDoubleClick");
+  } else {
+    last_click_ = under;
+    last_click_us_ = now;
+  }
+}
+
+void UIEventSystem::select(GameObject* object) {
+  if (selected_.get() == object) return;
+  Ref<GameObject> before = selected_;
+  selected_ = object;
+  if (before) {
+    engine_.trace("ui_deselect", before->path());
+    send(before.get(), "OnSelect", 0);
+  }
+  if (object) {
+    engine_.trace("ui_select", object->path());
+    send(object, "OnSelect", 1);
+  }
+}
+
+void UIEventSystem::deselect(GameObject& object) {
+  if (selected_.get() == &object) select(nullptr);
+}
+
+void UIEventSystem::control_shown(UIControl& control) {
+  if (scheme_ == InputScheme::kController) return;
+  GameObject& object = control.game_object();
+  if (highlighted_object() != &object || hovered_.get() == &object) return;
+  // The control's own components settle its highlight as they become active; only the control
+  // it now covers is told that the hover left.
+  Ref<GameObject> before = hovered_;
+  hovered_ = &object;
+  send(before.get(), "OnHover", 0);
+}
+
+void UIEventSystem::control_hidden(UIControl& control) {
+  GameObject* object = &control.game_object();
+  // A hidden control is sent nothing; it is simply no longer hovered, pressed or selected.
+  if (hovered_.get() == object) hovered_.reset();
+  if (pressed_.get() == object) pressed_.reset();
+  if (selected_.get() == object) selected_.reset();
+}
+
+void UIEventSystem::send(GameObject* object, const char* message, int flag) const {
+  if (object && object->alive()) object->send_message(message, flag);
+}
+
+void UIEventSystem::send(GameObject* object, const char* message) const {
+  if (object && object->alive()) object->send_message(message);
+}
+
+}  // namespace flick
