@@ -35,6 +35,9 @@ class PrefStore {
   virtual void delete_all() = 0;
   // Every entry, sorted by key bytes (the snapshot lists them this way).
   virtual std::vector<PrefEntry> entries() const = 0;
+  // The folder that holds the store on the device, where copies of damaged entries are kept
+  // before they are overwritten; empty for a store that lives in memory only.
+  virtual std::string location() const { return {}; }
 
   std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const {
     return find_int(key).value_or(fallback);

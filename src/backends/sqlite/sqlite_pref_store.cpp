@@ -184,6 +184,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path,
 
   std::string reason;
   if (!store->prepare_all(&reason)) return failed(reason);
+  if (mode != "memory") {  // an SQLite in-memory database has no folder
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    store->folder_ = (ec ? std::filesystem::path(path) : absolute).parent_path().string();
+  }
   return store;
 }
 

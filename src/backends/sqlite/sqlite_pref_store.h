@@ -35,6 +35,8 @@ class SqlitePrefStore final : public PrefStore {
   void delete_key(std::string_view key) override;
   void delete_all() override;
   std::vector<PrefEntry> entries() const override;
+  // The folder of the store's file (absolute).
+  std::string location() const override { return folder_; }
 
  private:
   struct DbDeleter {
@@ -59,6 +61,7 @@ class SqlitePrefStore final : public PrefStore {
   Statement delete_one_;
   Statement delete_all_;
   Statement list_;
+  std::string folder_;
 };
 
 // Where the game keeps its preferences on a desktop: $XDG_DATA_HOME/flickgame/prefs.sqlite3, else

@@ -32,9 +32,20 @@ struct Engine::RoutineSlot {
   bool finished = false;
 };
 
-Engine::Engine(EngineServices services) : services_(services) {}
+namespace {
+// Live engines in the order they were made; the last one is the current engine.
+std::vector<Engine*>& live_engines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
+}  // namespace
+
+Engine::Engine(EngineServices services) : services_(services) { live_engines().push_back(this); }
+
+Engine* Engine::current() { return live_engines().empty() ? nullptr : live_engines().back(); }
 
 Engine::~Engine() {
+  std::erase(live_engines(), this);
   // Tear the world down without calling into components: routines first (their frames may hold
   // references into components), then the objects.
   for (auto& slot : routines_)
@@ -255,6 +266,7 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
     objects_.push_back(std::move(o));
     ++live_objects_;
   }
+  trace("spawn", templ.name);
   join_world({root}, true);
   return root;
 }

@@ -59,6 +59,9 @@ class Engine {
 
   explicit Engine(EngineServices services);
   ~Engine();
+  // The engine made last that is still alive: what class-wide lookups with no engine at hand
+  // (a single-instance component's `Instance`) work in. nullptr when there is none.
+  static Engine* current();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
