@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/snapshot.h"
 
@@ -94,12 +95,20 @@ class TestWorld {
 
   std::string snapshot() { return make_snapshot(*engine_); }
 
+  // Gives the engine a physics world that lives as long as this test world.
+  PhysicsWorld& use_physics(std::unique_ptr<PhysicsWorld> world) {
+    physics_ = std::move(world);
+    engine_->set_physics(physics_.get());
+    return *physics_;
+  }
+
  private:
   std::unique_ptr<PrefStore> prefs_;
   FixedDevice device_;
   Settings settings_;
   AssetLibrary assets_;
   CaptureSink log_;
+  std::unique_ptr<PhysicsWorld> physics_;  // outlives the engine
   std::unique_ptr<Engine> engine_;
 };
 

@@ -1,0 +1,7 @@
+#include "match/Des_Second.h"
+
+namespace flick {
+
+FLICK_COMPONENT(Des_Second)
+
+}  // namespace flick

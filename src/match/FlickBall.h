@@ -1,0 +1,70 @@
+// FlickBall.h — the flicked ball: turns the player's swipe into one force on its rigid body,
+// spends the ball's flicks, plays the shot and contact effects, decides whether the ball scored
+// (entered the "Goal" trigger) or fell short (touched a "Ground" collider), and 3 s after that
+// decision asks "ScripBox" for the next ball or ends the match.
+//
+// A swipe from press to release, dx and dy in screen pixels and `time` the seconds between them,
+// becomes the force
+//   x = dx × SidePower,  y = dy × UpPower (at most 400 × UpPower),  z = dy × HitPower ÷ (time × 10)
+// and a forward part of 10000 or more is dropped. Swipes that move less than 4 pixels on either
+// axis do nothing. The ball takes input only while the match is playing (Game::game_state 0),
+// from 0.5 s after it is made until it has scored or missed.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/runtime.h"
+
+namespace flick {
+
+class FlickBall : public Component {
+ public:
+  int HitPower = 0;    // authored: forward factor
+  int SidePower = 0;   // authored: sideways factor
+  int UpPower = 0;     // authored: upward factor, also the factor of the upward cap
+  int ThrowNum = 0;    // authored; not read
+  TemplateRef EF_MOVE;    // authored: cloned at every shot
+  TemplateRef EF_Flick;   // authored: cloned when the ball becomes ready
+  TemplateRef EF_IMPACT;  // authored: cloned at every contact
+  bool One_Shot = false;  // the player's "shot" clip has been played for this ball
+
+  // The force of a swipe, before the forward guard, in single-precision float.
+  static Vec3 shot_vector(float dx, float dy, float time, int side_power, int up_power, int hit_power);
+  // A number as the shortest decimal that reads back as the same float ("300", "-4", "12.5").
+  static std::string number_text(float value);
+  // A vector as "(x, y, z)", each part written as number_text writes it.
+  static std::string vector_text(Vec3 v);
+
+  // Accepts input now that its first 0.5 s are over.
+  bool ready() const { return vail; }
+  // Scored or missed: takes no more flicks.
+  bool finished() const { return GoalIn || OverNext; }
+
+  Routine StartShoot();
+  Routine NextBall();
+
+  static void describe(Describe<FlickBall>& d);
+
+ protected:
+  void start() override;
+  void update() override;
+  void on_contact(const Contact& contact) override;
+  void on_trigger(GameObject& other) override;
+
+ private:
+  void TouchInput();
+  void Shoot(Vec3 vecpow);
+  // Clones an effect; false after an error line when the template is not set.
+  bool clone(const TemplateRef& effect, const char* field, const Vec3* position, const Quat* rotation);
+
+  bool activeInput = false;
+  Vec3 currentPos;
+  float time = 0;
+  Vec3 Power;  // not read
+  bool GoalIn = false;
+  bool OverNext = false;
+  Ref<GameObject> main_script_ob;
+  bool vail = false;
+};
+
+}  // namespace flick

@@ -1,0 +1,7 @@
+#include "match/Follow_Go.h"
+
+namespace flick {
+
+FLICK_COMPONENT(Follow_Go)
+
+}  // namespace flick
