@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libcli11-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth time
   libfontconfig-dev fonts-noto-core fonts-noto-cjk clang-14 libclang-rt-14-dev
 )
 

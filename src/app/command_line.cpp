@@ -29,6 +29,29 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   app.add_flag("--no-telephony", o.device.no_telephony, "The network-country query fails");
   app.add_option("--snapshot", o.snapshot, "Write the game's state as JSON after the last frame");
   app.add_option("--trace", o.trace, "Write one 'FRAME TIME EVENT ARGS' line per event");
+  app.add_flag("--autoplay", o.autoplay,
+               "A bot plays the match scene (the first scene unless --scene says otherwise) like a player");
+  app.add_option("--matches", o.matches, "With --autoplay: end the run after N game overs (default 1)")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--timing", o.timing, "Print the frame loop's speed (simulated time / wall time) on standard error");
+  app.add_option("--screenshot", o.screenshot,
+                 "Render in a window (SDL_VIDEODRIVER=offscreen needs no display) on the virtual clock and "
+                 "write the last frame as PNG at the logical resolution; needs --seconds or --frames");
+  app.add_flag("--fullscreen", o.fullscreen, "Start the window fullscreen (F11 or Alt+Enter toggles)");
+  std::string window_size;
+  app.add_option("--window", window_size, "The window's size, WxH (default: as large as fits the display)");
+  app.add_flag("--uncapped", o.uncapped, "Windowed: draw frames as fast as possible (benchmarks)");
+  app.add_option("--msaa", o.msaa, "Windowed: multisampling of the picture, 0 (off), 2, 4 or 8 (default: 4, but 0 when playing on a software rasteriser)")
+      ->check(CLI::IsMember({0, 2, 4, 8}));
+  app.add_option("--frame-stats", o.frame_stats, "Windowed: write frame-time figures as JSON at the end");
+  // Inspectors that answer a player's support request from their store file, then exit. Options
+  // of the game (--prefs, --set, --assets) may follow the command.
+  app.fallthrough();
+  CLI::App* prefs_command = app.add_subcommand("prefs", "Inspect the preference store")->require_subcommand(1);
+  CLI::App* prefs_list =
+      prefs_command->add_subcommand("list", "Print every entry; the save record deciphered to its JSON text");
+  CLI::App* save_command = app.add_subcommand("save", "Inspect the save record")->require_subcommand(1);
+  CLI::App* save_show = save_command->add_subcommand("show", "Print the save record as JSON");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -37,6 +60,27 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   } catch (const CLI::ParseError& e) {
     message = std::string("error: ") + e.what();
     return 2;
+  }
+  if (prefs_list->parsed()) o.command = "prefs list";
+  if (save_show->parsed()) o.command = "save show";
+  if (!o.screenshot.empty() && o.headless) {
+    message = "error: --screenshot draws the game and cannot be combined with --headless";
+    return 2;
+  }
+  if (!o.screenshot.empty() && !o.seconds && !o.frames) {
+    message = "error: --screenshot needs --seconds S or --frames N to say which frame to keep";
+    return 2;
+  }
+  if (!window_size.empty()) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(window_size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
+        h <= 0) {
+      message = "error: --window: expected WxH, e.g. 540x960, got \"" + window_size + "\"";
+      return 2;
+    }
+    o.window_width = w;
+    o.window_height = h;
   }
   if (!screen.empty()) {
     int w = 0, h = 0;

@@ -1,6 +1,7 @@
 // flickgame — the game's entry point.
 #include <cstdio>
 
+#include "app/inspector.h"
 #include "app/player.h"
 
 #ifndef FLICK_DEFAULT_ASSETS_DIR
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   }
   if (options.assets.empty()) options.assets = FLICK_DEFAULT_ASSETS_DIR;
   flick::StdoutLogSink out;
-  int code = flick::run_game(options, out);
+  int code = options.command.empty() ? flick::run_game(options, out) : flick::run_inspector(options, out);
   std::fflush(stdout);
   return code;
 }

@@ -26,6 +26,18 @@ struct Options {
   DeviceOverrides device;
   std::string snapshot;
   std::string trace;
+  bool autoplay = false;              // a bot plays the match (app/autoplay.h)
+  int matches = 1;                    // with autoplay: matches played before the run ends
+  bool timing = false;                // print the frame loop's speed on standard error at the end
+  // Windowed runs (app/windowed_loop.h).
+  std::string screenshot;             // write the last frame as PNG; frames run on the virtual clock
+  bool fullscreen = false;
+  int window_width = 0, window_height = 0;  // 0: sized to fit the display
+  bool uncapped = false;              // no frame pacing (benchmarks)
+  int msaa = -1;                      // multisampling of the picture: 0, 2, 4 or 8; -1: chosen (see --msaa)
+  std::string frame_stats;            // write per-frame timing figures as JSON at the end
+  // An inspector to run instead of the game ("prefs list", "save show"); empty: play.
+  std::string command;
 };
 
 // Parses the command line. Returns an exit code when the run should end at once (help: 0, a

@@ -1,13 +1,18 @@
 #include "app/player.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/input_script.h"
 #include "app/trace_file.h"
+#include "app/ui_verbs.h"
+#include "app/windowed_loop.h"
+#include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/runtime/engine.h"
@@ -108,8 +113,12 @@ int run_game(const Options& o, LogSink& out) {
                    " faults");
     return faults.empty() ? 0 : 2;
   }
+  // Without --headless the game plays in a window (app/windowed_loop.cpp). The window opens
+  // first, so that a machine without a display stops here, before anything touches the store.
+  std::unique_ptr<WindowedRun> window;
   if (!o.headless) {
-    return fail(out, "this build has no window yet: run with --headless");
+    window = open_window(o, &error);
+    if (!window) return fail(out, error);
   }
 
   std::vector<ScriptEvent> script;
@@ -123,7 +132,7 @@ int run_game(const Options& o, LogSink& out) {
     writes.emplace_back();
     if (!parse_pref_write(w, writes.back(), error)) return fail(out, error);
   }
-  std::string first = o.scene.empty() ? kOpeningScene : o.scene;
+  std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
   {
     // Make the first scene once in a throwaway world, so that a broken scene stops the run
     // before anything touches the preference store.
@@ -151,9 +160,14 @@ int run_game(const Options& o, LogSink& out) {
   }
 
   NoUrlOpener no_urls;
+  // The rigid-body world; made before the engine so that it outlives every body's object.
+  std::unique_ptr<PhysicsWorld> physics = make_bullet_world();
   Engine engine({prefs.get(), device.get(), &settings, &assets, &no_urls});
+  engine.set_physics(physics.get());
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
+  // The UI toolkit's event system and the recording debug GUI (app/ui_verbs.cpp).
+  std::unique_ptr<HeadlessUi> ui = install_headless_ui(engine);
   TeeSink log_out(out);
   engine.log().add_sink(&log_out);
   std::unique_ptr<TraceFile> trace;
@@ -178,9 +192,16 @@ int run_game(const Options& o, LogSink& out) {
   std::vector<std::function<void()>> due_next_frame;
   VerbContext verbs{engine, [&](std::function<void()> a) { due_next_frame.push_back(std::move(a)); }};
   std::int64_t frames = 0;
-  for (;;) {
+  // --autoplay: the bot swipes and presses buttons through the same pointer as a player.
+  std::unique_ptr<Autoplay> bot;
+  if (o.autoplay) bot = std::make_unique<Autoplay>(engine, o.seed ? *o.seed : std::random_device{}(), o.matches);
+  auto loop_began = std::chrono::steady_clock::now();
+  // A windowed run has its own loop: the real clock, or the virtual one for --screenshot.
+  int window_code = window ? window->run(engine, script, bot.get()) : 0;
+  for (; !window;) {
     std::int64_t start = engine.frame_start_micros();
     if (o.frames && frames >= *o.frames) break;
+    if (bot && bot->finished()) break;
     if (o.seconds && static_cast<double>(start) >= *o.seconds * 1e6) break;
     int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
     std::int64_t duration = std::llround(1e6 / fps);
@@ -192,11 +213,19 @@ int run_game(const Options& o, LogSink& out) {
       const ScriptEvent& e = script[next_event++];
       InputVerbs::instance().find(e.verb)->apply(verbs, e);
     }
+    if (bot) bot->before_frame();
     engine.run_frame(duration);
     ++frames;
     if (engine.quit_requested()) break;
   }
   engine.notify_quit();
+  if (o.timing) {
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_began).count();
+    double simulated = static_cast<double>(engine.frame_start_micros()) / 1e6;
+    std::fprintf(stderr, "timing: %lld frames, %.3f s simulated in %.6f s of frame loop: %.0fx real time, %.2f us per frame\n",
+                 static_cast<long long>(frames), simulated, wall, wall > 0 ? simulated / wall : 0.0,
+                 frames > 0 ? wall * 1e6 / static_cast<double>(frames) : 0.0);
+  }
 
   if (!o.snapshot.empty()) {
     std::ofstream snap(o.snapshot, std::ios::binary);
@@ -207,7 +236,7 @@ int run_game(const Options& o, LogSink& out) {
   if (trace) engine.log().remove_sink(trace.get());
   if (trace_file) std::fclose(trace_file);
   engine.log().remove_sink(&log_out);
-  return 0;
+  return window_code;
 }
 
 }  // namespace flick

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# make-audio.sh — makes the game's short audio clips in assets/audio/ with sox (run once; the
+# files are committed, the build never needs sox: apt-get install sox libsox-fmt-base).
+set -euo pipefail
+OUT="$(cd "$(dirname "$0")/.." && pwd)/assets/audio"
+TMP="$(mktemp -d)"
+trap 'rm -rf "$TMP"' EXIT
+mkdir -p "$OUT"
+R=22050
+
+# The match music: an eight-bar loop at 120 bpm (16 s): a plucked chord each beat over a bass
+# note per bar and a soft off-beat hat.
+chords=("C4 E4 G4" "A3 C4 E4" "F3 A3 C4" "G3 B3 D4" "C4 E4 G4" "A3 C4 E4" "F3 A3 C4" "G3 B3 D4")
+basses=(C2 A1 F1 G1 C2 A1 F1 G1)
+bars=()
+for i in "${!chords[@]}"; do
+  read -r a b c <<<"${chords[$i]}"
+  sox -n -r $R -c 1 "$TMP/chord.wav" synth 0.5 pluck "$a" pluck "$b" pluck "$c" remix - fade 0 0.5 0.35 gain -10
+  sox -n -r $R -c 1 "$TMP/hat.wav" synth 0.05 whitenoise highpass 7000 fade 0 0.05 0.04 gain -26 pad 0.25 0.2
+  sox "$TMP/chord.wav" "$TMP/chord.wav" "$TMP/chord.wav" "$TMP/chord.wav" "$TMP/chords.wav"
+  sox "$TMP/hat.wav" "$TMP/hat.wav" "$TMP/hat.wav" "$TMP/hat.wav" "$TMP/hats.wav"
+  sox -n -r $R -c 1 "$TMP/bass.wav" synth 2 sine "${basses[$i]}" fade 0.01 2 0.3 gain -8
+  sox -m "$TMP/chords.wav" "$TMP/hats.wav" "$TMP/bass.wav" "$TMP/bar$i.wav"
+  bars+=("$TMP/bar$i.wav")
+done
+sox "${bars[@]}" -r $R -c 1 "$OUT/music.ogg" norm -6
+
+# The flick: a short thump with a scuff of noise.
+sox -n -r $R -c 1 "$TMP/thump.wav" synth 0.18 sine 150-45 fade 0 0.18 0.15 gain -2
+sox -n -r $R -c 1 "$TMP/scuff.wav" synth 0.08 pinknoise fade 0 0.08 0.07 gain -14
+sox -m "$TMP/thump.wav" "$TMP/scuff.wav" "$OUT/kick.ogg" norm -3
+
+# A goal: a rising bright arpeggio over a swell of crowd noise.
+sox -n -r $R -c 1 "$TMP/cheer.wav" synth 1.6 pinknoise band 1200 900 fade 0.25 1.6 0.7 gain -12
+sox -n -r $R -c 1 "$TMP/n1.wav" synth 0.14 pluck C5 fade 0 0.14 0.1
+sox -n -r $R -c 1 "$TMP/n2.wav" synth 0.14 pluck E5 fade 0 0.14 0.1
+sox -n -r $R -c 1 "$TMP/n3.wav" synth 0.14 pluck G5 fade 0 0.14 0.1
+sox -n -r $R -c 1 "$TMP/n4.wav" synth 0.6 pluck C6 fade 0 0.6 0.5
+sox "$TMP/n1.wav" "$TMP/n2.wav" "$TMP/n3.wav" "$TMP/n4.wav" "$TMP/arp.wav" pad 0 0.58
+sox -m "$TMP/cheer.wav" "$TMP/arp.wav" "$OUT/goal.ogg" norm -3
+
+# A miss: a falling, muted two-note groan.
+sox -n -r $R -c 1 "$TMP/m1.wav" synth 0.25 triangle 392 fade 0 0.25 0.1 gain -6
+sox -n -r $R -c 1 "$TMP/m2.wav" synth 0.5 triangle 330-260 fade 0 0.5 0.4 gain -6
+sox "$TMP/m1.wav" "$TMP/m2.wav" "$OUT/miss.ogg" lowpass 1800 norm -5
+
+# The ball touching something: a soft tap.
+sox -n -r $R -c 1 "$OUT/impact.ogg" synth 0.09 sine 220-90 fade 0 0.09 0.08 norm -8
+
+ls -l "$OUT"

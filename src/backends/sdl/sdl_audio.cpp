@@ -1,0 +1,117 @@
+#include "backends/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/runtime/engine.h"
+#include "platform/scene/audio_source.h"
+
+namespace flick {
+
+namespace {
+
+constexpr int kChannels = 32;
+
+void collect(GameObject& o, std::vector<AudioSource*>& out) {
+  if (!o.alive()) return;
+  for (AudioSource* s : o.get_components<AudioSource>()) out.push_back(s);
+  for (GameObject* c : o.children()) collect(*c, out);
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(Engine& engine) : engine_(engine) {
+  engine_.add_frame_service(this);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    engine_.log().info(std::string("audio: no sound device (") + SDL_GetError() + "); the game runs silent");
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    engine_.log().info(std::string("audio: no sound device (") + Mix_GetError() + "); the game runs silent");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  Mix_AllocateChannels(kChannels);
+  open_ = true;
+}
+
+SdlAudio::~SdlAudio() {
+  engine_.remove_frame_service(this);
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [name, chunk] : clips_)
+    if (chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk));
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void* SdlAudio::clip(const std::string& name) {
+  auto it = clips_.find(name);
+  if (it != clips_.end()) return it->second;
+  Mix_Chunk* chunk = nullptr;
+  std::string root = engine_.assets().root() + "/audio/" + name;
+  std::error_code ec;
+  std::string file = std::filesystem::is_regular_file(root + ".ogg", ec) ? root + ".ogg" : root + ".wav";
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    engine_.log().error("audio: \"" + name + "\" is not an audio clip name");
+  } else {
+    chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) engine_.log().error("audio: cannot read the clip " + file + ": " + Mix_GetError());
+  }
+  clips_[name] = chunk;
+  return chunk;
+}
+
+int SdlAudio::voices_playing() const {
+  int n = 0;
+  for (auto& [key, v] : voices_)
+    if (v.channel >= 0) ++n;
+  return n;
+}
+
+void SdlAudio::end_frame() {
+  // Voices whose clip has ended free their channel first, so that no channel is shared below.
+  for (auto& [key, v] : voices_)
+    if (v.channel >= 0 && (!open_ || !Mix_Playing(v.channel))) v.channel = -1;
+
+  std::vector<AudioSource*> sources;
+  for (GameObject* root : engine_.roots()) collect(*root, sources);
+  std::set<const AudioSource*> seen;
+  for (AudioSource* s : sources) {
+    bool audible = s->is_playing() && s->active_and_enabled() && s->clip;
+    if (!audible) continue;
+    seen.insert(s);
+    double started = engine_.unscaled_time() - s->played_seconds();
+    auto it = voices_.find(s);
+    bool restarted = it != voices_.end() && std::fabs(it->second.started_at - started) > 1e-6;
+    if (it == voices_.end() || restarted || !it->second.source) {
+      if (it != voices_.end() && it->second.channel >= 0 && open_) Mix_HaltChannel(it->second.channel);
+      Voice v{s, -1, started};
+      if (open_)
+        if (auto* chunk = static_cast<Mix_Chunk*>(clip(s->clip.name)))
+          v.channel = Mix_PlayChannel(-1, chunk, s->loop ? -1 : 0);
+      it = voices_.insert_or_assign(s, v).first;
+    }
+    if (it->second.channel >= 0 && open_) {
+      float volume = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f);
+      Mix_Volume(it->second.channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    }
+  }
+  // Stopped, hidden and destroyed sources fall silent.
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    if (seen.count(it->first) && it->second.source) {
+      ++it;
+      continue;
+    }
+    if (it->second.channel >= 0 && open_) Mix_HaltChannel(it->second.channel);
+    it = voices_.erase(it);
+  }
+}
+
+}  // namespace flick

@@ -1,0 +1,51 @@
+// sdl_audio.h — plays the scene's audio sources through SDL2_mixer. After every frame it looks at
+// each audio source: a source that started (or started again) plays its clip once or looped, a
+// muted one keeps playing silently so music keeps its place, a stopped, hidden or destroyed one
+// is silenced. Clips are assets/audio/NAME.wav or NAME.ogg, loaded once; a clip that cannot be
+// read is one error line and stays silent.
+//
+// With no sound device (or SDL_AUDIODRIVER=dummy) the game runs the same, silent.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/frame_service.h"
+#include "platform/runtime/ref.h"
+
+namespace flick {
+
+class AssetLibrary;
+class AudioSource;
+class Engine;
+
+class SdlAudio : public FrameService {
+ public:
+  // Opens the sound device and joins the engine's frame.
+  explicit SdlAudio(Engine& engine);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  void end_frame() override;
+  bool has_device() const { return open_; }
+  // How many sources are sounding now (muted ones included).
+  int voices_playing() const;
+
+ private:
+  struct Voice {
+    Ref<AudioSource> source;
+    int channel = -1;  // -1: finished or never started
+    double started_at = 0;
+  };
+  void* clip(const std::string& name);  // Mix_Chunk*
+
+  Engine& engine_;
+  bool open_ = false;
+  std::map<const AudioSource*, Voice> voices_;
+  std::map<std::string, void*> clips_;
+};
+
+}  // namespace flick

@@ -1,0 +1,41 @@
+// text_raster.h — how the renderer gets a label's pixels: the platform's text backend lays out
+// coloured runs of text in a font (explicit line breaks, word wrapping to a width, alignment of
+// each line) and rasterises them into one picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/runtime/math.h"
+#include "platform/ui/ui_label.h"
+
+namespace flick {
+
+struct TextRun {
+  std::string text;  // UTF-8; "\n" breaks the line
+  Color color;
+};
+
+struct TextRequest {
+  std::string font;     // NAME of assets/fonts/NAME.font; empty: the default font
+  int pixel_size = 24;  // the font's size in output pixels
+  std::vector<TextRun> runs;
+  int wrap_width = 0;  // output pixels; 0: lines break only at "\n"
+  UITextAlignment alignment = UITextAlignment::kCenter;
+};
+
+struct TextBitmap {
+  Image image;  // RGBA, straight alpha; lines laid out top to bottom
+  int line_count = 0;
+};
+
+class TextRasterizer {
+ public:
+  virtual ~TextRasterizer() = default;
+  // Lays out and draws the text. A font that cannot be used falls back to the default font with
+  // one error line per font; false only when no font at all can be opened.
+  virtual bool render(const TextRequest& request, TextBitmap& out) = 0;
+};
+
+}  // namespace flick

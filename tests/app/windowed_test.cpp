@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "support/screenshot.h"
+
+namespace flick {
+namespace {
+
+using namespace flick::testing;
+
+const std::string kBin = FLICKGAME_BINARY;
+const std::string kAssets = FLICK_TEST_DATA_DIR "/window_assets";
+
+bool exactly(const std::uint8_t* p, int r, int g, int b) { return p[0] == r && p[1] == g && p[2] == b; }
+
+int count_lines(const std::string& out, const std::string& line) {
+  int n = 0;
+  for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+  return n;
+}
+
+ProcessResult shoot(const TempDir& dir, const std::string& png, const std::string& extra) {
+  return run_process(windowed_env(dir.path()) + kBin + " --assets " + kAssets +
+                     " --scene Window --prefs :memory: " + "--screenshot " + png + " " + extra);
+}
+
+TEST(Windowed, TheScreenshotShowsTheSceneTheUiAndStandInsForBrokenAssets) {
+  TempDir dir;
+  std::string png = artefact_path("window_scene.png");
+  ProcessResult r = shoot(dir, png, "--seconds 1");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  Picture p;
+  ASSERT_TRUE(read_picture(png, p));
+  ASSERT_EQ(p.image.width, 720);
+  ASSERT_EQ(p.image.height, 1280);
+
+  // The unlit red ball in the middle of the view, the lit green pitch below, the sky above.
+  EXPECT_TRUE(exactly(p.at(360, 640), 255, 0, 0));
+  EXPECT_GT(p.count(0, 1150, 720, 1280, [](const std::uint8_t* c) { return c[1] > c[0] + 30 && c[1] > c[2] + 30; }),
+            720 * 130 * 8 / 10);
+  EXPECT_GT(p.count(300, 250, 700, 350, [](const std::uint8_t* c) { return c[2] > 180 && c[2] > c[0] + 30; }), 30000);
+  // The broken texture and the missing model are magenta, and each said so once.
+  EXPECT_GT(p.count(0, 0, 720, 1280, [](const std::uint8_t* c) { return exactly(c, 255, 0, 255); }), 5000);
+  EXPECT_EQ(count_lines(r.output, "error: texture \"textures/nope.png\": no such file; drawn magenta"), 1) << r.output;
+  EXPECT_EQ(
+      count_lines(r.output, "error: model \"nope\": no model \"nope\" (models/nope.model); drawn as a magenta box"), 1);
+  EXPECT_EQ(count_lines(r.output, "error: text: font \"Missing\""), 1);
+
+  // The top bar, with its label's marked-up yellow word and its white number.
+  EXPECT_TRUE(exactly(p.at(4, 4), 26, 51, 153));
+  EXPECT_TRUE(exactly(p.at(715, 115), 26, 51, 153));
+  EXPECT_GT(p.count(200, 20, 430, 100, [](const std::uint8_t* c) { return c[0] > 220 && c[1] > 220 && c[2] < 60; }),
+            1500);
+  EXPECT_GT(p.count(430, 20, 520, 100, [](const std::uint8_t* c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; }),
+            200);
+
+  // The button is drawn exactly over its hit area: 300 × 100 centred 200 px above the bottom.
+  int x0 = 720, y0 = 1280, x1 = -1, y1 = -1;
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; ++x)
+      if (exactly(p.at(x, y), 255, 128, 0)) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  EXPECT_EQ(x0, 210);
+  EXPECT_EQ(x1, 509);
+  EXPECT_EQ(y0, 1280 - 250);
+  EXPECT_EQ(y1, 1280 - 151);
+  // Its dark caption, in the default font in place of the missing one.
+  EXPECT_GT(p.count(260, 1040, 460, 1120, [](const std::uint8_t* c) { return c[0] < 60 && c[1] < 60; }), 400);
+  // The debug overlay's button in its rectangle (points from the top-left corner).
+  EXPECT_GT(p.count(24, 154, 216, 206, [](const std::uint8_t* c) { return c[0] < 80 && c[1] < 80 && c[2] < 100; }),
+            150 * 40);
+}
+
+TEST(Windowed, TheSameInputGivesTheSamePicture) {
+  TempDir dir;
+  ProcessResult first = shoot(dir, dir.file("a.png"), "--seconds 0.8");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  ProcessResult second = shoot(dir, dir.file("b.png"), "--seconds 0.8");
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  Picture a, b;
+  ASSERT_TRUE(read_picture(dir.file("a.png"), a));
+  ASSERT_TRUE(read_picture(dir.file("b.png"), b));
+  EXPECT_TRUE(a.image.rgba == b.image.rgba);
+}
+
+TEST(Windowed, ButtonsAndTheOverlayAnswerTheScriptedPointer) {
+  TempDir dir;
+  // A click on the UI button by path; then the pointer pressed and let go on the overlay's button
+  // (logical pixels from the bottom-left: the overlay's rectangle starts 150 points from the top).
+  std::string script = dir.file("clicks.input");
+  std::ofstream(script) << "0.2 click Button\n0.5 down 120 1100\n0.55 up 120 1100\n0.8 gui Debug\n";
+  ProcessResult r = shoot(dir, dir.file("c.png"), "--seconds 1 --input " + script);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(count_lines(r.output, "button clicked"), 3) << r.output;
+}
+
+TEST(Windowed, NoDisplayIsAClearMessageThatSuggestsHeadless) {
+  TempDir dir;
+  ProcessResult r =
+      run_process("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 XDG_STATE_HOME=" + dir.path() + " " +
+                  sanitizer_env() + kBin + " --assets " + kAssets + " --scene Window --prefs " + dir.file("p.db"));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.output.find("error: cannot open a window"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("p.db")));  // nothing touched the store
+}
+
+TEST(Windowed, ScreenshotUsageErrors) {
+  struct Case {
+    std::string args, error;
+  } cases[] = {
+      {"--screenshot x.png", "error: --screenshot needs --seconds S or --frames N"},
+      {"--headless --screenshot x.png --frames 1", "error: --screenshot draws the game and cannot be combined"},
+      {"--window 10by20", "error: --window: expected WxH"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = run_process(kBin + " --assets " + kAssets + " " + c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_NE(r.output.find(c.error), std::string::npos) << c.args << ": " << r.output;
+  }
+}
+
+TEST(Windowed, AnUnwritableScreenshotIsAnErrorAndTheLogFileHasTheRun) {
+  TempDir dir;
+  ProcessResult r = shoot(dir, dir.file("no/such/dir/x.png"), "--frames 2");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.output.find("error: --screenshot: cannot write"), std::string::npos) << r.output;
+  std::string log = read_text_file(dir.file("flickgame/flickgame.log"));
+  EXPECT_NE(log.find("window: offscreen"), std::string::npos) << log;
+  EXPECT_NE(log.find("error: --screenshot: cannot write"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace flick
+
+namespace flick {
+namespace {
+
+using namespace flick::testing;
+
+int frames_in(const std::string& stats_file) {
+  std::string text = read_text_file(stats_file);
+  auto at = text.find("\"frames\": ");
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 10);
+}
+
+// Played on the real clock, frames are paced to the game's frame-rate choice: the match's
+// FrameManager turns "fps" 2 into 15 frames a second. (Only the upper bound is checked: a slow
+// machine draws fewer frames, never more.)
+TEST(WindowedRealClock, FramesArePacedToTheGamesFrameRate) {
+  TempDir dir;
+  std::string stats = dir.file("stats.json");
+  ProcessResult r =
+      run_process(windowed_env(dir.path()) +
+                  FLICKGAME_BINARY " --assets " FLICK_ASSETS_DIR
+                                   " --scene Match --prefs :memory: --pref fps=int:2 --seconds 2 --frame-stats " +
+                  stats);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  int frames = frames_in(stats);
+  EXPECT_GT(frames, 0);
+  EXPECT_LE(frames, 2 * 15 + 4) << read_text_file(stats);
+}
+
+TEST(WindowedRealClock, ScriptedClicksReachTheButtonsOnTheRealClock) {
+  TempDir dir;
+  std::string script = dir.file("clicks.input");
+  std::ofstream(script) << "0.2 click Button\n";
+  ProcessResult r = run_process(windowed_env(dir.path()) + kBin + " --assets " + kAssets +
+                                " --scene Window --prefs :memory: --seconds 3 --input " + script);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(count_lines(r.output, "button clicked"), 1) << r.output;
+}
+
+}  // namespace
+}  // namespace flick

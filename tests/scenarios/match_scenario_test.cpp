@@ -1,0 +1,205 @@
+// The shipped match scene played by the real binary: the reference swipes, restart, the pause
+// panel's way out and the autoplay bot, checked in the debug log, the trace and the snapshot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace flick::testing {
+namespace {
+
+using Json = nlohmann::json;
+using Lines = std::vector<std::string>;
+
+const std::string kReference = std::string(FLICK_TEST_DATA_DIR) + "/match/reference_swipes.input";
+
+struct GameRun {
+  ProcessResult process;
+  Lines log;
+  Lines trace;  // "TIME EVENT ARGS" (the frame number dropped)
+  Json snapshot;
+
+  // Trace times of an event, e.g. "log Goal".
+  std::vector<double> times(const std::string& event) const {
+    std::vector<double> out;
+    for (const std::string& l : trace) {
+      auto space = l.find(' ');
+      if (l.compare(space + 1, std::string::npos, event) == 0) out.push_back(std::stod(l.substr(0, space)));
+    }
+    return out;
+  }
+  Lines events_starting(const std::string& prefix) const {
+    Lines out;
+    for (const std::string& l : trace) {
+      std::string e = l.substr(l.find(' ') + 1);
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+  }
+  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+  const Json* object(const std::string& path) const {
+    for (const Json& o : snapshot["objects"])
+      if (o["path"] == path) return &o;
+    return nullptr;
+  }
+  bool shown(const std::string& path) const { return object(path) && (*object(path))["active"].get<bool>(); }
+  std::string label(const std::string& path) const {
+    for (const Json& c : (*object(path))["components"])
+      if (c["type"] == "UILabel") return c["fields"]["text"];
+    return "(no label)";
+  }
+  int stat(const std::string& name) const { return snapshot["statics"]["Game." + name].get<int>(); }
+};
+
+Lines split_lines(const std::string& text) {
+  Lines out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+GameRun play(const std::string& args) {
+  TempDir dir;
+  std::string command = std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR +
+                        " --prefs :memory: --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") +
+                        " " + args;
+  GameRun r;
+  r.process = run_process(command);
+  r.log = split_lines(r.process.output);
+  for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
+  r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
+  return r;
+}
+
+GameRun reference(double seconds) {
+  return play("--scene Match --seed 1 --input " + kReference + " --seconds " + std::to_string(seconds));
+}
+
+TEST(MatchScenario, ReferenceSwipesPlayAWholeMatch) {
+  GameRun r = reference(19.8);
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  // The match's own lines, in order: a goal, a short miss, a goal, game over.
+  Lines match;
+  for (const std::string& l : r.log)
+    if (l != "English" && l.rfind("Data ", 0) != 0 && l.rfind("NotFound", 0) != 0) match.push_back(l);
+  EXPECT_EQ(match, (Lines{"427", "(40, 400, 1537.1696)", "Goal", "Next", "150", "(20, 150, 269.99457)", "drawball",
+                          "Next", "460", "(80, 400, 1655.9672)", "Goal", "Next", "Gameover",
+                          "error: \"ScripBox\" (Game): SocialManager.instance is not set: the score 2 is not "
+                          "submitted to leaderboard 0"}));
+  // "Next" follows each decision by 3 s (to the frame); each later ball is made then.
+  std::vector<double> decisions = r.times("log Goal"), misses = r.times("log drawball"), next = r.times("log Next");
+  decisions.insert(decisions.end(), misses.begin(), misses.end());
+  std::sort(decisions.begin(), decisions.end());
+  ASSERT_EQ(decisions.size(), 3u);
+  ASSERT_EQ(next.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(next[i] - decisions[i], 3.0 - 1e-6);
+    EXPECT_LE(next[i] - decisions[i], 3.0 + 1.0 / 60 + 1e-6);
+  }
+  std::vector<double> balls = r.times("spawn Ball");
+  ASSERT_EQ(balls.size(), 3u);
+  EXPECT_NEAR(balls[0], 3.0, 1.0 / 60);
+  EXPECT_NEAR(balls[1], next[0], 1e-6);
+  EXPECT_NEAR(balls[2], next[1], 1e-6);
+  EXPECT_EQ(r.times("clip shot").size(), 3u);
+  // The game-over panel with the score and the new best on a fresh store.
+  EXPECT_FALSE(r.shown("UI_GAME"));
+  EXPECT_FALSE(r.shown("UI_PAUSE"));
+  EXPECT_TRUE(r.shown("UI_OVER"));
+  EXPECT_TRUE(r.shown("UI_OVER/NEWOB"));
+  EXPECT_EQ(r.label("UI_OVER/Label_OVER_SCORE"), "2");
+  EXPECT_EQ(r.stat("game_state"), 8);
+  EXPECT_EQ(r.snapshot["time_scale"], 1);
+}
+
+TEST(MatchScenario, PanelsAndLabelsAtEachPoint) {
+  struct Point {
+    double seconds;
+    bool game_panel;
+    const char *score, *remain, *hit;
+  };
+  const Point points[] = {
+      {2.9, false, "0", "3", "0"},  // starting: everything hidden
+      {3.2, true, "0", "3", "2"},   // the first ball is in play
+      {4.4, true, "0", "3", "1"},   // ... and flicked
+      {8.3, true, "1", "2", "2"},   // the second ball, after a goal
+      {13.6, true, "1", "1", "2"},  // the third, after a miss
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.seconds);
+    GameRun r = reference(p.seconds);
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.shown("UI_GAME"), p.game_panel);
+    EXPECT_FALSE(r.shown("UI_PAUSE"));
+    EXPECT_FALSE(r.shown("UI_OVER"));
+    EXPECT_EQ(r.label("UI_GAME/Label_INGAME_SCORE"), p.score);
+    EXPECT_EQ(r.label("UI_GAME/Label_INGAME_REMAIN"), p.remain);
+    EXPECT_EQ(r.label("UI_GAME/Label_INGAME_HIT"), p.hit);
+    if (p.seconds == 3.2) {
+      ASSERT_NE(r.object("Ball"), nullptr);
+      EXPECT_EQ((*r.object("Ball"))["position"], (*r.object("BallStart"))["position"]) << "made at the spawn point";
+    }
+  }
+}
+
+TEST(MatchScenario, RestartFromTheGameOverPanelStartsAFreshMatch) {
+  GameRun r = reference(26);
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(r.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
+  EXPECT_EQ(r.snapshot["scene"], "Match");
+  EXPECT_EQ(r.snapshot["time_scale"], 1);
+  EXPECT_EQ(r.stat("game_state"), 0);
+  EXPECT_EQ(r.stat("goal_int"), 0);
+  EXPECT_EQ(r.stat("remain_ball"), 3);
+  EXPECT_TRUE(r.shown("UI_GAME"));
+  EXPECT_EQ(r.label("UI_GAME/Label_INGAME_SCORE"), "0");
+  EXPECT_EQ(r.times("spawn Ball").size(), 4u);
+}
+
+TEST(MatchScenario, PauseButtonFreezesAndTheLobbyButtonLeavesAtNormalSpeed) {
+  TempDir dir;
+  std::string script = dir.file("pause.input");
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs("4.0 down 360 300\n4.1 move 375 450\n4.25 up 400 727\n"  // a goal on its way
+             "4.5 click UI_GAME/Pause\n"
+             "9.0 click UI_PAUSE/Main\n",
+             f);
+  std::fclose(f);
+  GameRun paused = play("--scene Match --seed 1 --input " + script + " --seconds 8.5");
+  EXPECT_TRUE(paused.shown("UI_PAUSE"));
+  EXPECT_EQ(paused.snapshot["time_scale"], 0);
+  EXPECT_EQ(paused.count("Goal"), 0) << "the ball stands still in the air";
+  GameRun left = play("--scene Match --seed 1 --input " + script + " --seconds 12");
+  EXPECT_EQ(left.events_starting("scene "), (Lines{"scene Match", "scene Loading_torobby"}));
+  EXPECT_EQ(left.snapshot["time_scale"], 1);
+  EXPECT_EQ(left.count("error: scene \"Robby\" does not exist"), 1) << "the lobby is not in this build";
+  EXPECT_EQ(left.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
+}
+
+TEST(MatchScenario, AutoplayPlaysTheAskedMatchesAndRepeatsWithItsSeed) {
+  GameRun a = play("--autoplay --matches 2 --seed 5");
+  ASSERT_EQ(a.process.exit_code, 0) << a.process.output;
+  EXPECT_EQ(a.count("Gameover"), 2);
+  EXPECT_GT(a.count("Goal"), 0);
+  EXPECT_GT(a.count("drawball"), 0);
+  EXPECT_EQ(a.events_starting("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
+  EXPECT_TRUE(a.shown("UI_OVER")) << "the run ends on the last game-over panel";
+  EXPECT_LT(a.snapshot["time"].get<double>(), a.times("log Gameover").back() + 3);
+  GameRun b = play("--autoplay --matches 2 --seed 5");
+  EXPECT_EQ(a.log, b.log);
+  EXPECT_EQ(a.trace, b.trace);
+  // --seconds ends it first.
+  GameRun cut = play("--autoplay --matches 5 --seed 5 --seconds 30");
+  EXPECT_EQ(cut.process.exit_code, 0);
+  EXPECT_LE(cut.count("Gameover"), 1);
+  EXPECT_NEAR(cut.snapshot["time"].get<double>(), 30, 0.05);
+}
+
+}  // namespace
+}  // namespace flick::testing
