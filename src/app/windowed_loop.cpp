@@ -1,5 +1,7 @@
 #include "app/windowed_loop.h"
 
+#include "platform/user_dirs.h"
+
 #include <sys/resource.h>
 #include <time.h>
 
@@ -283,10 +285,8 @@ double percentile(std::vector<double> values, double p) {
 }
 
 std::string windowed_log_path() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && *state) return std::string(state) + "/flickgame/flickgame.log";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/state/flickgame/flickgame.log";
+  const std::string dir = user_state_dir();
+  return (dir.empty() ? std::string(".") : dir) + "/flickgame.log";
 }
 
 std::unique_ptr<WindowedRun> open_window(const Options& o, std::string* error) {

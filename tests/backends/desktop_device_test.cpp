@@ -8,50 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scoped.h"
+
 namespace flick {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "flick-device-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
 
- private:
-  fs::path path_;
-};
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 bool is_lower_hex(const std::string& text, std::size_t size) {
   return text.size() == size && text.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -84,7 +48,7 @@ TEST(DesktopDevice, IdentifierIsDerivedFromTheFirstValidMachineId) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    testing::ScopedTempDir dir;
     DesktopDeviceSources sources{
         {(dir.path() / "etc-machine-id").string(), (dir.path() / "dbus-machine-id").string()},
         (dir.path() / "data" / "flickgame").string()};
@@ -100,7 +64,7 @@ TEST(DesktopDevice, IdentifierIsDerivedFromTheFirstValidMachineId) {
 }
 
 TEST(DesktopDevice, MachineWithoutIdKeepsOneRandomIdAcrossRuns) {
-  TempDir dir;
+  testing::ScopedTempDir dir;
   const DesktopDeviceSources sources{{(dir.path() / "no-such-file").string()},
                                      (dir.path() / "data" / "flickgame").string()};
   const fs::path kept = fs::path(sources.app_data_dir) / "device-id";
@@ -122,7 +86,7 @@ TEST(DesktopDevice, MachineWithoutIdKeepsOneRandomIdAcrossRuns) {
       << "temporary files were left behind";
 
   // Two machines without ids do not share one.
-  TempDir other;
+  testing::ScopedTempDir other;
   const DesktopDeviceSources other_sources{{}, (other.path() / "flickgame").string()};
   EXPECT_NE(DesktopDevice(other_sources).unique_identifier(), renewed);
 }
@@ -204,21 +168,21 @@ TEST(DesktopDevice, SystemLanguageTakesTheFirstLocaleVariableSet) {
   };
   const DesktopDevice device(DesktopDeviceSources{{}, ""});
   for (const auto& c : cases) {
-    ScopedEnv lc_all("LC_ALL", c.lc_all);
-    ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
-    ScopedEnv lang("LANG", c.lang);
+    testing::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    testing::ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
+    testing::ScopedEnv lang("LANG", c.lang);
     EXPECT_EQ(device.system_language(), c.expected) << "expected " << c.expected;
   }
 }
 
 TEST(DesktopDevice, DefaultDataDirFollowsXdgRules) {
   {
-    ScopedEnv data_home("XDG_DATA_HOME", "/data/me");
+    testing::ScopedEnv data_home("XDG_DATA_HOME", "/data/me");
     EXPECT_EQ(default_app_data_dir(), "/data/me/flickgame");
   }
-  ScopedEnv home("HOME", "/home/me");
+  testing::ScopedEnv home("HOME", "/home/me");
   for (const char* data_home : {static_cast<const char*>(nullptr), "", "relative"}) {
-    ScopedEnv unset("XDG_DATA_HOME", data_home);
+    testing::ScopedEnv unset("XDG_DATA_HOME", data_home);
     EXPECT_EQ(default_app_data_dir(), "/home/me/.local/share/flickgame");
   }
 }

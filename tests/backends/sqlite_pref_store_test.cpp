@@ -13,51 +13,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scoped.h"
+
 namespace flick {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "flick-sqlite-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Sets (or, given nullptr, unsets) an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // A plain connection to look at the file the way another tool would.
 class RawDb {
@@ -93,7 +57,7 @@ class RawDb {
 };
 
 TEST(SqlitePrefStore, OpenCreatesMissingDirectoriesAndUsesWriteAheadLog) {
-  TempDir dir;
+  testing::ScopedTempDir dir;
   const fs::path path = dir.path() / "a" / "b" / "prefs.sqlite3";
   std::string error;
   auto store = SqlitePrefStore::open(path.string(), &error);
@@ -122,7 +86,7 @@ TEST(SqlitePrefStore, OpenReportsWhyItFailed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    testing::ScopedTempDir dir;
     c.prepare(dir.path());
     const std::string path = (dir.path() / c.relative_path).string();
     std::string error;
@@ -136,7 +100,7 @@ TEST(SqlitePrefStore, OpenReportsWhyItFailed) {
 }
 
 TEST(SqlitePrefStore, KeysAndStringsAreStoredAsBlobs) {
-  TempDir dir;
+  testing::ScopedTempDir dir;
   const fs::path path = dir.path() / "prefs.sqlite3";
   {
     auto store = SqlitePrefStore::open(path.string(), nullptr);
@@ -173,8 +137,8 @@ TEST(SqlitePrefStore, DefaultPathFollowsXdgRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data_home ? c.data_home : "(unset)");
-    ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
-    ScopedEnv home("HOME", c.home);
+    testing::ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+    testing::ScopedEnv home("HOME", c.home);
     EXPECT_EQ(default_prefs_path(), c.expected);
   }
 }
@@ -197,7 +161,7 @@ bool durable_intact(const PrefStore& store, std::uint32_t i) {
 TEST(SqlitePrefStore, WritesThatReturnedSurviveKill9) {
   constexpr std::uint32_t kWrites = 1'000'000;  // far more than the child gets through
   constexpr std::size_t kKillAfter = 1000;
-  TempDir dir;
+  testing::ScopedTempDir dir;
   const std::string path = (dir.path() / "prefs.sqlite3").string();
 
   int pipe_fds[2];

@@ -10,27 +10,13 @@
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/prefs.h"
 
+#include "support/scoped.h"
+
 namespace flick {
 namespace {
 
 using Value = std::variant<std::int32_t, std::string>;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "flick-prefs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct MemoryStores {
   std::unique_ptr<PrefStore> store = make_memory_pref_store();
@@ -39,7 +25,7 @@ struct MemoryStores {
 };
 
 struct SqliteStores {
-  TempDir dir;
+  testing::ScopedTempDir dir;
   std::unique_ptr<PrefStore> store = open_store();
 
   std::unique_ptr<PrefStore> open_store() {

@@ -1,6 +1,8 @@
 // desktop_device.cpp — facts about the Linux desktop the game runs on.
 #include "backends/desktop/desktop_device.h"
 
+#include "platform/user_dirs.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -129,18 +131,6 @@ std::string derive_identifier(std::string_view machine_id) {
   return to_hex(digest, kIdHexDigits / 2);
 }
 
-std::string home_directory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return {};
-}
 
 struct LanguageName {
   std::string_view code;
@@ -177,15 +167,7 @@ std::string chinese_name(const std::vector<std::string>& subtags) {
 
 }  // namespace
 
-std::string default_app_data_dir() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && fs::path(data_home).is_absolute()) {
-    return (fs::path(data_home) / "flickgame").string();
-  }
-  const std::string home = home_directory();
-  if (home.empty()) return {};
-  return (fs::path(home) / ".local" / "share" / "flickgame").string();
-}
+std::string default_app_data_dir() { return user_data_dir(); }
 
 std::string language_name_for_locale(std::string_view locale) {
   // language[_territory][.codeset][@modifier]: only the first two say anything of the language.

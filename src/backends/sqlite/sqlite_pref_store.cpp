@@ -1,6 +1,8 @@
 // sqlite_pref_store.cpp — the preference store kept in an SQLite file on disk.
 #include "backends/sqlite/sqlite_pref_store.h"
 
+#include "platform/user_dirs.h"
+
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -87,18 +89,6 @@ bool query_text(sqlite3* db, const char* sql, std::string* out) {
   return rc == SQLITE_DONE;
 }
 
-std::string home_directory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -298,16 +288,8 @@ std::vector<PrefEntry> SqlitePrefStore::entries() const {
 }
 
 std::string default_prefs_path() {
-  std::filesystem::path base;
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && std::filesystem::path(data_home).is_absolute()) {
-    base = data_home;
-  } else {
-    const std::string home = home_directory();
-    if (home.empty()) return {};
-    base = std::filesystem::path(home) / ".local" / "share";
-  }
-  return (base / "flickgame" / "prefs.sqlite3").string();
+  const std::string dir = user_data_dir();
+  return dir.empty() ? std::string() : dir + "/prefs.sqlite3";
 }
 
 }  // namespace flick
