@@ -245,6 +245,14 @@ TEST_F(Lifecycle, ClonesWakeAtOnceAndRunAfterSceneObjects) {
   std::erase_if(journal(), [](const std::string& l) { return l.ends_with(".fixed"); });
   EXPECT_EQ(journal(), (Lines{"Ball.start", "Scene.update", "Ball.update", "Scene.late", "Ball.late"}));
   EXPECT_EQ(e.find_with_tag("Player"), ball);
+  // Paths as the snapshot writes them reach objects whose names are shared by siblings.
+  GameObject* second = e.instantiate(w.template_ref("Ball"), {20, 0, 0}, Quat{});
+  EXPECT_EQ(e.find("Ball[1]"), second);
+  EXPECT_EQ(e.find("Ball[0]/Trail"), ball->children().front());
+  EXPECT_EQ(e.find("Ball[1]/Trail"), second->children().front());
+  EXPECT_EQ(e.find("Ball[2]"), nullptr);
+  EXPECT_EQ(second->path(), "Ball[1]");
+  e.destroy_immediate(second);
   EXPECT_EQ(e.find_object_of_type<Recorder>(), e.find("Scene")->get_component<Recorder>());
   // A component added at run time wakes at once.
   journal().clear();

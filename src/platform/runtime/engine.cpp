@@ -344,7 +344,24 @@ void Engine::destroy_component_now(Component& c) {
 }
 
 GameObject* Engine::find(std::string_view name_or_path) const {
-  if (name_or_path.find('/') == std::string_view::npos) {
+  // A segment "Name[i]" is the i-th of the siblings called Name, as snapshot paths write it.
+  auto indexed = [](std::string_view seg, std::string_view& name, std::size_t& index) {
+    if (seg.size() < 4 || seg.back() != ']') return false;
+    std::size_t open = seg.rfind('[');
+    if (open == std::string_view::npos || open == 0 || open + 2 > seg.size() - 1) return false;
+    std::size_t n = 0;
+    for (char c : seg.substr(open + 1, seg.size() - open - 2)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    name = seg.substr(0, open);
+    index = n;
+    return true;
+  };
+  std::string_view probe_name;
+  std::size_t probe_index = 0;
+  bool is_path = name_or_path.find('/') != std::string_view::npos || indexed(name_or_path, probe_name, probe_index);
+  if (!is_path) {
     for (auto& o : objects_)
       if (o->alive() && o->active_ && o->name_ == name_or_path) return o.get();
     return nullptr;
@@ -355,13 +372,28 @@ GameObject* Engine::find(std::string_view name_or_path) const {
   std::size_t start = 0;
   while (start <= name_or_path.size()) {
     std::size_t slash = name_or_path.find('/', start);
-    std::string_view part = name_or_path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        name_or_path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view name = part;
+    std::size_t index = 0;
+    if (!indexed(part, name, index)) {
+      name = part;
+      index = 0;
+    }
     found = nullptr;
+    std::size_t seen = 0;
     for (GameObject* o : level)
-      if (o->alive() && o->name_ == part) {
+      if (o->alive() && o->name_ == name && seen++ == index) {
         found = o;
         break;
       }
+    // A name that itself ends in "[i]" is taken as written when no sibling matches the index.
+    if (!found && name != part)
+      for (GameObject* o : level)
+        if (o->alive() && o->name_ == part) {
+          found = o;
+          break;
+        }
     if (!found) return nullptr;
     if (slash == std::string_view::npos) break;
     level = found->children_;
