@@ -83,7 +83,8 @@ void scheme(VerbContext& c, const ScriptEvent& e) {
 }
 
 void gui(VerbContext& c, const ScriptEvent& e) {
-  auto* headless = dynamic_cast<HeadlessDebugGui*>(c.engine.debug_gui());
+  // The recording debug GUI: the engine's own in headless runs, behind the drawn overlay in a window.
+  auto* headless = c.engine.service<HeadlessDebugGui>();
   if (!headless) {
     c.engine.log().error("gui: this run has no headless debug GUI");
     return;
@@ -107,9 +108,13 @@ void gui(VerbContext& c, const ScriptEvent& e) {
 
 class HeadlessUiServices : public HeadlessUi {
  public:
-  explicit HeadlessUiServices(Engine& engine) : events_(engine), gui_(engine) {}
+  explicit HeadlessUiServices(Engine& engine) : engine_(engine), events_(engine), gui_(engine) {
+    engine.provide<HeadlessDebugGui>(&gui_);
+  }
+  ~HeadlessUiServices() override { engine_.provide<HeadlessDebugGui>(nullptr); }
 
  private:
+  Engine& engine_;
   UIEventSystem events_;
   HeadlessDebugGui gui_;
 };

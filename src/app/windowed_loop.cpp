@@ -18,7 +18,6 @@
 #include "app/autoplay.h"
 #include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/gl/gl_renderer.h"
-#include "backends/headless/headless_debug_gui.h"
 #include "backends/imgui/imgui_debug_gui.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_image_decoder.h"
@@ -128,7 +127,6 @@ int SdlWindowedRun::run(Engine& engine, const std::vector<ScriptEvent>& script, 
     engine.log().error("renderer: " + renderer.error());
     return 2;
   }
-  auto* recorder = dynamic_cast<HeadlessDebugGui*>(engine.debug_gui());
   ImGuiDebugGui overlay(engine, window_->gles(), engine.debug_gui());
   SdlAudio audio(engine);
   engine.log().info("window: " + window_->driver() + ", " + window_->gl_description());
@@ -173,14 +171,6 @@ int SdlWindowedRun::run(Engine& engine, const std::vector<ScriptEvent>& script, 
     for (auto& a : carried) a();
     while (next_event < script.size() && script[next_event].time_us <= start) {
       const ScriptEvent& e = script[next_event++];
-      // The overlay passes what it draws to the recording debug GUI behind it; "gui LABEL"
-      // presses the recorder's button, as in headless runs.
-      if (e.verb == "gui" && recorder) {
-        std::string label;
-        for (const std::string& a : e.args) label += (label.empty() ? "" : " ") + a;
-        recorder->press(label);
-        continue;
-      }
       InputVerbs::instance().find(e.verb)->apply(verbs, e);
     }
     WindowEvents ev = window_->poll(screenshot() ? ignored : engine.input());
