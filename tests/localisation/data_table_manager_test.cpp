@@ -106,6 +106,8 @@ struct LoadCase {
   std::size_t language_rows, character_rows;
   std::string error;  // "" for none
 };
+// Test listings show the case's name, not its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class TableLoading : public ::testing::TestWithParam<LoadCase> {};
 

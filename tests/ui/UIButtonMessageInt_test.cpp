@@ -54,6 +54,8 @@ struct TriggerCase {
   const char* trigger;
   long sends;
 };
+// Test listings show the case, not its bytes.
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.trigger; }
 
 class IntButtonTrigger : public IntButton, public ::testing::WithParamInterface<TriggerCase> {};
 
@@ -87,6 +89,7 @@ struct ShowCase {
   bool pointer_over;
   long sends;
 };
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.trigger << (c.pointer_over ? " over" : " away"); }
 
 class IntButtonShownAgain : public IntButton, public ::testing::WithParamInterface<ShowCase> {};
 
@@ -131,6 +134,7 @@ struct SelectCase {
   const char* trigger;
   long on_select, on_deselect;
 };
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << static_cast<int>(c.scheme) << " " << c.trigger; }
 
 class IntButtonSelect : public IntButton, public ::testing::WithParamInterface<SelectCase> {};
 

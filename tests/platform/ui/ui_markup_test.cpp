@@ -12,6 +12,8 @@ struct MarkupCase {
   const char* text;
   std::vector<MarkupRun> runs;
 };
+// Test listings show the text, not the case's bytes.
+void PrintTo(const MarkupCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class Markup : public ::testing::TestWithParam<MarkupCase> {};
 
