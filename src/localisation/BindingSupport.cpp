@@ -40,4 +40,14 @@ bool set_font(const Component& binding, FontManager& fonts, UILabel& label, int 
   return true;
 }
 
+std::optional<RowBinding> prepare_row_binding(const Component& binding) {
+  UILabel* label = label_of(binding);
+  FontManager* fonts = label ? font_manager(binding) : nullptr;
+  DataTableManager* tables = fonts ? table_manager(binding) : nullptr;
+  if (!tables) return std::nullopt;
+  int language = language_index(binding);
+  if (!set_font(binding, *fonts, *label, language, language)) return std::nullopt;
+  return RowBinding{label, tables, language};
+}
+
 }  // namespace flick::binding

@@ -5,6 +5,8 @@
 // stands.
 #pragma once
 
+#include <optional>
+
 #include "platform/runtime/component.h"
 
 namespace flick {
@@ -26,6 +28,17 @@ int language_index(const Component& binding);
 // entry that does not exist is an error line and false: the binding stops before it changes the
 // label.
 bool set_font(const Component& binding, FontManager& fonts, UILabel& label, int entry, int language);
+
+// What a row binding has once its set-up went through: its label, already given the font of the
+// current language (the row bindings use the entry equal to the language index), the table
+// manager, and that language index.
+struct RowBinding {
+  UILabel* label = nullptr;
+  DataTableManager* tables = nullptr;
+  int language = 0;
+};
+// The set-up every row binding starts with; nothing (after an error line) when a piece is missing.
+std::optional<RowBinding> prepare_row_binding(const Component& binding);
 
 }  // namespace binding
 }  // namespace flick

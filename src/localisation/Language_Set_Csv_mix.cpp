@@ -2,7 +2,6 @@
 
 #include "localisation/BindingSupport.h"
 #include "localisation/DataTableManager.h"
-#include "localisation/FontManager.h"
 #include "platform/ui/ui_label.h"
 
 namespace flick {
@@ -12,17 +11,13 @@ void Language_Set_Csv_mix::start() {
   if (Bool_1_Enter) string_1 = "\n";
   if (Bool_2_Enter) string_2 = "\n";
   if (Bool_3_Enter) string_3 = "\n";
-  UILabel* label = binding::label_of(*this);
-  FontManager* fonts = label ? binding::font_manager(*this) : nullptr;
-  DataTableManager* tables = fonts ? binding::table_manager(*this) : nullptr;
-  if (!tables) return;
-  int language = binding::language_index(*this);
-  if (!binding::set_font(*this, *fonts, *label, language, language)) return;
-  auto front = tables->GetLanguageData(F_CSV);
+  auto row = binding::prepare_row_binding(*this);
+  if (!row) return;
+  auto front = row->tables->GetLanguageData(F_CSV);
   if (!front) return;
-  auto back = tables->GetLanguageData(B_CSV);
+  auto back = row->tables->GetLanguageData(B_CSV);
   if (!back) return;
-  label->set_text(F_STRING + string_0 + *front + string_1 + M_STRING + string_2 + *back + string_3 + B_STRING);
+  row->label->set_text(F_STRING + string_0 + *front + string_1 + M_STRING + string_2 + *back + string_3 + B_STRING);
 }
 
 void Language_Set_Csv_mix::describe(Describe<Language_Set_Csv_mix>& d) {
