@@ -53,6 +53,22 @@ InputVerbs::InputVerbs() {
                [](VerbContext& c, const ScriptEvent&) { c.engine.quit(); }});
 }
 
+ScriptPlayer::ScriptPlayer(Engine& engine, const std::vector<ScriptEvent>& script)
+    : engine_(engine),
+      script_(script),
+      verbs_{engine, [this](std::function<void()> a) { due_next_frame_.push_back(std::move(a)); }} {}
+
+void ScriptPlayer::begin_frame(std::int64_t frame_start_us) {
+  engine_.input().begin_frame();
+  auto carried = std::move(due_next_frame_);
+  due_next_frame_.clear();
+  for (auto& a : carried) a();
+  while (next_ < script_.size() && script_[next_].time_us <= frame_start_us) {
+    const ScriptEvent& e = script_[next_++];
+    InputVerbs::instance().find(e.verb)->apply(verbs_, e);
+  }
+}
+
 bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,
                         std::string* error) {
   std::istringstream in(text);

@@ -49,6 +49,23 @@ class InputVerbs {
   std::map<std::string, VerbSpec> verbs_;
 };
 
+// Plays a read script into the engine, frame by frame: at the start of each frame the input's
+// per-frame flags are cleared, actions a verb left for this frame run, then every event whose time
+// has come applies, in file order.
+class ScriptPlayer {
+ public:
+  ScriptPlayer(Engine& engine, const std::vector<ScriptEvent>& script);
+  // Call once per frame, before the frame runs, with the frame's start in virtual microseconds.
+  void begin_frame(std::int64_t frame_start_us);
+
+ private:
+  Engine& engine_;
+  const std::vector<ScriptEvent>& script_;
+  std::size_t next_ = 0;
+  std::vector<std::function<void()>> due_next_frame_;
+  VerbContext verbs_;
+};
+
 // Reads a script; false with "FILE:LINE: what" on the first bad line.
 bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,
                         std::string* error);

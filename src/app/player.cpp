@@ -188,9 +188,7 @@ int run_game(const Options& o, LogSink& out) {
 
   // The loop: a virtual clock in whole microseconds; each frame lasts one period of the target
   // frame rate as it stands at the frame's start.
-  std::size_t next_event = 0;
-  std::vector<std::function<void()>> due_next_frame;
-  VerbContext verbs{engine, [&](std::function<void()> a) { due_next_frame.push_back(std::move(a)); }};
+  ScriptPlayer script_player(engine, script);
   std::int64_t frames = 0;
   // --autoplay: the bot swipes and presses buttons through the same pointer as a player.
   std::unique_ptr<Autoplay> bot;
@@ -205,14 +203,7 @@ int run_game(const Options& o, LogSink& out) {
     if (o.seconds && static_cast<double>(start) >= *o.seconds * 1e6) break;
     int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
     std::int64_t duration = std::llround(1e6 / fps);
-    engine.input().begin_frame();
-    auto carried = std::move(due_next_frame);
-    due_next_frame.clear();
-    for (auto& a : carried) a();
-    while (next_event < script.size() && script[next_event].time_us <= start) {
-      const ScriptEvent& e = script[next_event++];
-      InputVerbs::instance().find(e.verb)->apply(verbs, e);
-    }
+    script_player.begin_frame(start);
     if (bot) bot->before_frame();
     engine.run_frame(duration);
     ++frames;

@@ -139,9 +139,7 @@ int SdlWindowedRun::run(Engine& engine, const std::vector<ScriptEvent>& script, 
     overlay.set_scale(1);
   }
 
-  std::size_t next_event = 0;
-  std::vector<std::function<void()>> due_next_frame;
-  VerbContext verbs{engine, [&](std::function<void()> a) { due_next_frame.push_back(std::move(a)); }};
+  ScriptPlayer script_player(engine, script);
   std::int64_t frames = 0;
   Clock::time_point last = Clock::now(), deadline = last;
   loop_began_ = last;
@@ -165,14 +163,7 @@ int SdlWindowedRun::run(Engine& engine, const std::vector<ScriptEvent>& script, 
     }
     last = frame_began;
 
-    engine.input().begin_frame();
-    auto carried = std::move(due_next_frame);
-    due_next_frame.clear();
-    for (auto& a : carried) a();
-    while (next_event < script.size() && script[next_event].time_us <= start) {
-      const ScriptEvent& e = script[next_event++];
-      InputVerbs::instance().find(e.verb)->apply(verbs, e);
-    }
+    script_player.begin_frame(start);
     WindowEvents ev = window_->poll(screenshot() ? ignored : engine.input());
     ignored.begin_frame();
     if (ev.quit && !screenshot()) break;
