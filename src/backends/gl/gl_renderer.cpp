@@ -12,6 +12,7 @@
 
 #include "backends/gl/gl_math.h"
 #include "backends/gl/gl_meshes.h"
+#include "backends/gl/gl_mipmaps.h"
 #include "backends/gl/gl_shaders.h"
 #include "platform/image_decode.h"
 #include "platform/render/camera.h"
@@ -232,7 +233,11 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmaps) {
-      glGenerateMipmap(GL_TEXTURE_2D);
+      int level = 0;
+      for (const Image& smaller : mip_chain(img))
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     smaller.rgba.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
