@@ -43,7 +43,10 @@ SdlAudio::SdlAudio(Engine& engine) : engine_(engine) {
 SdlAudio::~SdlAudio() {
   engine_.remove_frame_service(this);
   if (!open_) return;
+  Mix_HaltMusic();
   Mix_HaltChannel(-1);
+  for (auto& [name, m] : music_)
+    if (m) Mix_FreeMusic(static_cast<Mix_Music*>(m));
   for (auto& [name, chunk] : clips_)
     if (chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk));
   Mix_CloseAudio();
@@ -51,16 +54,22 @@ SdlAudio::~SdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+std::string SdlAudio::clip_file(const std::string& name) {
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    engine_.log().error("audio: \"" + name + "\" is not an audio clip name");
+    return {};
+  }
+  std::string root = engine_.assets().root() + "/audio/" + name;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(root + ".ogg", ec) ? root + ".ogg" : root + ".wav";
+}
+
 void* SdlAudio::clip(const std::string& name) {
   auto it = clips_.find(name);
   if (it != clips_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
-  std::string root = engine_.assets().root() + "/audio/" + name;
-  std::error_code ec;
-  std::string file = std::filesystem::is_regular_file(root + ".ogg", ec) ? root + ".ogg" : root + ".wav";
-  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-    engine_.log().error("audio: \"" + name + "\" is not an audio clip name");
-  } else {
+  std::string file = clip_file(name);
+  if (!file.empty()) {
     chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) engine_.log().error("audio: cannot read the clip " + file + ": " + Mix_GetError());
   }
@@ -68,17 +77,54 @@ void* SdlAudio::clip(const std::string& name) {
   return chunk;
 }
 
+void* SdlAudio::music(const std::string& name) {
+  auto it = music_.find(name);
+  if (it != music_.end()) return it->second;
+  Mix_Music* m = nullptr;
+  std::string file = clip_file(name);
+  if (!file.empty()) {
+    m = Mix_LoadMUS(file.c_str());
+    if (!m) engine_.log().error("audio: cannot read the clip " + file + ": " + Mix_GetError());
+  }
+  music_[name] = m;
+  return m;
+}
+
+bool SdlAudio::start(const AudioSource& s, Voice& v) {
+  bool music_free = true;
+  for (auto& [key, other] : voices_)
+    if (other.music) music_free = false;
+  if (s.loop && music_free) {
+    auto* m = static_cast<Mix_Music*>(music(s.clip.name));
+    if (!m) return false;
+    v.music = Mix_PlayMusic(m, -1) == 0;
+    if (v.music) return true;
+  }
+  if (auto* chunk = static_cast<Mix_Chunk*>(clip(s.clip.name))) v.channel = Mix_PlayChannel(-1, chunk, s.loop ? -1 : 0);
+  return v.channel >= 0;
+}
+
+void SdlAudio::halt(Voice& v) {
+  if (!open_) return;
+  if (v.music) Mix_HaltMusic();
+  if (v.channel >= 0) Mix_HaltChannel(v.channel);
+  v.music = false;
+  v.channel = -1;
+}
+
 int SdlAudio::voices_playing() const {
   int n = 0;
   for (auto& [key, v] : voices_)
-    if (v.channel >= 0) ++n;
+    if (v.sounding()) ++n;
   return n;
 }
 
 void SdlAudio::end_frame() {
   // Voices whose clip has ended free their channel first, so that no channel is shared below.
-  for (auto& [key, v] : voices_)
+  for (auto& [key, v] : voices_) {
     if (v.channel >= 0 && (!open_ || !Mix_Playing(v.channel))) v.channel = -1;
+    if (v.music && (!open_ || !Mix_PlayingMusic())) v.music = false;
+  }
 
   std::vector<AudioSource*> sources;
   for (GameObject* root : engine_.roots()) collect(*root, sources);
@@ -91,16 +137,18 @@ void SdlAudio::end_frame() {
     auto it = voices_.find(s);
     bool restarted = it != voices_.end() && std::fabs(it->second.started_at - started) > 1e-6;
     if (it == voices_.end() || restarted || !it->second.source) {
-      if (it != voices_.end() && it->second.channel >= 0 && open_) Mix_HaltChannel(it->second.channel);
-      Voice v{s, -1, started};
-      if (open_)
-        if (auto* chunk = static_cast<Mix_Chunk*>(clip(s->clip.name)))
-          v.channel = Mix_PlayChannel(-1, chunk, s->loop ? -1 : 0);
+      if (it != voices_.end()) halt(it->second);
+      Voice v;
+      v.source = s;
+      v.started_at = started;
+      if (open_) start(*s, v);
       it = voices_.insert_or_assign(s, v).first;
     }
-    if (it->second.channel >= 0 && open_) {
+    if (it->second.sounding() && open_) {
       float volume = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f);
-      Mix_Volume(it->second.channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+      int level = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+      if (it->second.music) Mix_VolumeMusic(level);
+      else Mix_Volume(it->second.channel, level);
     }
   }
   // Stopped, hidden and destroyed sources fall silent.
@@ -109,7 +157,7 @@ void SdlAudio::end_frame() {
       ++it;
       continue;
     }
-    if (it->second.channel >= 0 && open_) Mix_HaltChannel(it->second.channel);
+    halt(it->second);
     it = voices_.erase(it);
   }
 }

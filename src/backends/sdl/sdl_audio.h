@@ -2,7 +2,9 @@
 // each audio source: a source that started (or started again) plays its clip once or looped, a
 // muted one keeps playing silently so music keeps its place, a stopped, hidden or destroyed one
 // is silenced. Clips are assets/audio/NAME.wav or NAME.ogg, loaded once; a clip that cannot be
-// read is one error line and stays silent.
+// read is one error line and stays silent. The first looped source (the scene's music) streams
+// from its file as the mixer's music, so a long track costs no decoding at start-up; other
+// sources are decoded whole and mixed on channels.
 //
 // With no sound device (or SDL_AUDIODRIVER=dummy) the game runs the same, silent.
 #pragma once
@@ -37,15 +39,22 @@ class SdlAudio : public FrameService {
  private:
   struct Voice {
     Ref<AudioSource> source;
-    int channel = -1;  // -1: finished or never started
+    int channel = -1;    // -1: finished or never started
+    bool music = false;  // sounding as the mixer's music stream
     double started_at = 0;
+    bool sounding() const { return music || channel >= 0; }
   };
-  void* clip(const std::string& name);  // Mix_Chunk*
+  std::string clip_file(const std::string& name);  // empty (and an error line) for a bad name
+  void* clip(const std::string& name);             // Mix_Chunk*
+  void* music(const std::string& name);            // Mix_Music*
+  bool start(const AudioSource& s, Voice& v);
+  void halt(Voice& v);
 
   Engine& engine_;
   bool open_ = false;
   std::map<const AudioSource*, Voice> voices_;
   std::map<std::string, void*> clips_;
+  std::map<std::string, void*> music_;
 };
 
 }  // namespace flick
