@@ -29,8 +29,10 @@ void split_fields(std::string_view line, std::vector<std::string>& out) {
 std::string quoted(std::string_view field) {
   constexpr std::size_t kShown = 40;
   std::size_t shown = std::min(field.size(), kShown);
-  while (shown < field.size() && (static_cast<unsigned char>(field[shown]) & 0xC0) == 0x80)
-    --shown;  // whole characters
+  // Cut between whole characters; a run of stray continuation bytes has no such place and is cut as it is.
+  std::size_t cut = shown;
+  while (cut > 0 && cut < field.size() && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
+  if (cut > 0) shown = cut;
   std::string out = "\"";
   for (std::size_t i = 0; i < shown; ++i) {
     unsigned char c = static_cast<unsigned char>(field[i]);

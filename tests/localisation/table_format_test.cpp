@@ -69,6 +69,12 @@ TEST(TableFormat, ParsesKeysAndIntegersWithBlanksAndSign) {
   EXPECT_EQ(message("ten\r", "the key"), "the key \"ten\\r\" is not a decimal integer");
   EXPECT_EQ(message(std::string(50, 'x'), "the key"),
             "the key \"" + std::string(40, 'x') + "...\" is not a decimal integer");
+  std::string accents = "x";
+  for (int i = 0; i < 30; ++i) accents += "\u00e9";
+  EXPECT_EQ(message(accents, "the key"), "the key \"" + accents.substr(0, 39) + "...\" is not a decimal integer")
+      << "cut between whole characters";
+  std::string stray(50, '\x84');  // continuation bytes with no character to belong to
+  EXPECT_EQ(message(stray, "the key"), "the key \"" + stray.substr(0, 40) + "...\" is not a decimal integer");
 }
 
 TEST(TableRows, LanguageRowsNeedElevenFieldsAndUniqueKeys) {
