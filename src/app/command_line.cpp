@@ -1,6 +1,8 @@
 // The only translation unit that includes CLI11 (its headers are slow to compile).
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+
 #include "app/options.h"
 
 namespace flick {
@@ -59,6 +61,10 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
     return 0;
   } catch (const CLI::ParseError& e) {
     message = std::string("error: ") + e.what();
+    return 2;
+  }
+  if (o.seconds && !std::isfinite(*o.seconds)) {  // "nan" passes the range check and would never end a run
+    message = "error: --seconds: expected a number of seconds, got " + std::to_string(*o.seconds);
     return 2;
   }
   if (prefs_list->parsed()) o.command = "prefs list";

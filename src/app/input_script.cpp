@@ -10,7 +10,8 @@
 namespace flick {
 
 std::optional<double> parse_script_number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+  // Decimal only: strtod would also take hexadecimal ("0x1") and words ("nan").
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return std::nullopt;
   char* end = nullptr;
   double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "app/player.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,32 +38,28 @@ bool read_file(const std::string& path, std::string& out) {
   return true;
 }
 
+// KEY=int:N or KEY=str:TEXT. The key ends at the first "=int:" or "=str:", so a key may hold "=".
 bool parse_pref_write(const std::string& text, PrefWrite& out, std::string& error) {
-  auto eq = text.find('=');
+  std::size_t as_int = text.find("=int:"), as_str = text.find("=str:");
+  std::size_t eq = std::min(as_int, as_str);
   if (eq == std::string::npos) {
     error = "--pref: expected KEY=int:N or KEY=str:TEXT, got \"" + text + "\"";
     return false;
   }
   out.key = text.substr(0, eq);
-  std::string value = text.substr(eq + 1);
-  if (value.rfind("int:", 0) == 0) {
-    std::string n = value.substr(4);
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(n.c_str(), &end, 10);
-    if (n.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX) {
-      error = "--pref: \"" + n + "\" is not a 32-bit integer (in \"" + text + "\")";
+  std::string value = text.substr(eq + 5);
+  if (eq == as_int) {
+    std::int32_t v = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
+      error = "--pref: \"" + value + "\" is not a 32-bit integer (in \"" + text + "\")";
       return false;
     }
-    out.value = static_cast<std::int32_t>(v);
+    out.value = v;
     return true;
   }
-  if (value.rfind("str:", 0) == 0) {
-    out.value = value.substr(4);
-    return true;
-  }
-  error = "--pref: the value must start with int: or str: (in \"" + text + "\")";
-  return false;
+  out.value = value;
+  return true;
 }
 
 // Writes the lines of the debug log to two places at once.
@@ -144,19 +141,22 @@ int run_game(const Options& o, LogSink& out) {
     SceneBuilder::discard(made);
   }
 
+  std::FILE* trace_file = nullptr;
+  if (!o.trace.empty()) {
+    trace_file = std::fopen(o.trace.c_str(), "wb");
+    if (!trace_file) return fail(out, "--trace: cannot write " + o.trace);
+  }
+
   std::unique_ptr<PrefStore> prefs;
   if (o.prefs == ":memory:") {
     prefs = make_memory_pref_store();
   } else {
     std::string path = o.prefs.empty() ? default_prefs_path() : o.prefs;
     prefs = SqlitePrefStore::open(path, &error);
-    if (!prefs) return fail(out, "--prefs: " + error);
-  }
-
-  std::FILE* trace_file = nullptr;
-  if (!o.trace.empty()) {
-    trace_file = std::fopen(o.trace.c_str(), "wb");
-    if (!trace_file) return fail(out, "--trace: cannot write " + o.trace);
+    if (!prefs) {
+      if (trace_file) std::fclose(trace_file);
+      return fail(out, "--prefs: " + error);
+    }
   }
 
   NoUrlOpener no_urls;
@@ -221,7 +221,10 @@ int run_game(const Options& o, LogSink& out) {
   if (!o.snapshot.empty()) {
     std::ofstream snap(o.snapshot, std::ios::binary);
     snap << make_snapshot(engine);
-    if (!snap) engine.log().error("--snapshot: cannot write " + o.snapshot);
+    if (!snap) {
+      engine.log().error("--snapshot: cannot write " + o.snapshot);
+      if (window_code == 0) window_code = 2;  // the run's result is missing: not a normal end
+    }
   }
   engine.set_trace(nullptr);
   if (trace) engine.log().remove_sink(trace.get());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -164,6 +165,7 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
   const std::string plain = std::string(FLICK_TEST_DATA_DIR) + "/plain";
   {
     std::ofstream(dir.file("bad.input")) << "0.5 down 1 2\n\n0.7 jump 3\n";
+    std::ofstream(dir.file("hex.input")) << "0x1 down 1 2\n";
   }
   struct Case {
     std::string args;
@@ -181,6 +183,14 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
       {"--headless --assets " + broken + " --scene Broken --prefs " + dir.file("p.db") + " --pref Language=int:1",
        "Broken.scene: Stage/Prop: NoSuchComponent: unknown component type"},
       {"--validate --assets " + broken, "Broken.scene: Stage/Prop: NoSuchComponent: unknown component type"},
+      {"--headless --assets " + plain + " --scene Empty --seconds nan", "error: --seconds"},
+      {"--headless --assets " + plain + " --scene Empty --input " + dir.file("hex.input"),
+       "hex.input:1: \"0x1\" is not a time in seconds"},
+      {"--headless --assets " + plain + " --scene Empty --pref Language=int:+3", "error: --pref: \"+3\" is not"},
+      // The trace cannot be written: the run stops before the store is opened.
+      {"--headless --assets " + plain + " --scene Empty --prefs " + dir.file("p.db") + " --trace " +
+           dir.file("no/such/folder/t.txt"),
+       "error: --trace: cannot write"},
   };
   for (const Case& c : cases) {
     ProcessResult r = run_process(bin + " " + c.args);
@@ -202,6 +212,19 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
                                     dir.file("p.db") + " --snapshot " + dir.file("s2.json"));
   EXPECT_EQ(again.exit_code, 0) << again.output;
   EXPECT_NE(read_text_file(dir.file("s2.json")).find(R"("key": "Language")"), std::string::npos);
+  // A key may hold "=": it ends where the value's type begins.
+  ProcessResult eq_key = run_process(bin + " --headless --assets " + plain + " --scene Empty --frames 1 --prefs " +
+                                     dir.file("p.db") + " --pref 'a=b=str:x=str:y' --snapshot " + dir.file("s3.json"));
+  EXPECT_EQ(eq_key.exit_code, 0) << eq_key.output;
+  nlohmann::json prefs = nlohmann::json::parse(read_text_file(dir.file("s3.json")))["prefs"];
+  EXPECT_NE(std::find(prefs.begin(), prefs.end(), nlohmann::json{{"key", "a=b"}, {"type", "string"}, {"value", "x=str:y"}}),
+            prefs.end())
+      << prefs.dump();
+  // A run whose snapshot cannot be written has not ended normally.
+  ProcessResult no_snapshot = run_process(bin + " --headless --assets " + plain + " --scene Empty --frames 1 --prefs " +
+                                          ":memory: --snapshot " + dir.file("no/such/folder/s.json"));
+  EXPECT_EQ(no_snapshot.exit_code, 2);
+  EXPECT_NE(no_snapshot.output.find("error: --snapshot: cannot write"), std::string::npos);
   EXPECT_EQ(run_process(bin + " --validate --assets " + plain).exit_code, 0);
 }
 
