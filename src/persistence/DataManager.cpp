@@ -27,7 +27,7 @@ void DataManager::describe(Describe<DataManager>& d) {
 
 void DataManager::wake() {
   const std::string key = engine().settings().get("store_key");
-  if (key.empty()) report_error("the setting \"store_key\" is missing: stored records will not read back");
+  if (key.empty()) report_error("the setting \"store_key\" is empty: records stored under another key will not read back");
   SecurePrefsPro2::Init(key);
   CheckLanguage();
 }
@@ -38,27 +38,34 @@ void DataManager::CheckLanguage() {
 }
 
 void DataManager::start() {
+  bool stored = false;
   try {
-    if (!SecurePrefsPro2::HasKey(kRecordName)) {
-      gameData.Equiped_Skin = 1;
-      debug_log("NotFound : gameData Key");
-      debug_log("Data Create : 데이터 생성");
-      gameData.playerName = GetTovanel12UUID();
-      SecurePrefsPro2::SetClass(kRecordName, gameData);
-    } else {
-      debug_log("Data Load : 기존데이터");
-      load_stored();
-    }
+    stored = SecurePrefsPro2::HasKey(kRecordName);
   } catch (const std::exception& e) {
-    report_error(std::string("the save record cannot be stored: ") + e.what());
+    refuse_saves(e);
+    return;
   }
-  loaded_ = true;
+  if (!stored) {
+    gameData.Equiped_Skin = 1;
+    debug_log("NotFound : gameData Key");
+    debug_log("Data Create : 데이터 생성");
+    gameData.playerName = GetTovanel12UUID();
+    try {
+      SecurePrefsPro2::SetClass(kRecordName, gameData);
+    } catch (const std::exception& e) {
+      report_error(std::string("the save record cannot be stored: ") + e.what());
+    }
+    loaded_ = true;  // nothing was stored before: a later save can only add
+    return;
+  }
+  debug_log("Data Load : 기존데이터");
+  if (load_stored()) loaded_ = true;
 }
 
-void DataManager::load_stored() {
+bool DataManager::load_stored() {
   try {
     gameData = SecurePrefsPro2::GetClass<GameData>(kRecordName);
-    return;
+    return true;
   } catch (const SecurePrefsError& e) {
     // The record in memory stays as it is and the next save writes over the entry; a copy of the
     // entry is kept first, so a wrong key setting cannot cost the player their progress.
@@ -68,7 +75,18 @@ void DataManager::load_stored() {
     report_error(std::string("the stored save record cannot be read: ") + e.what() +
                  "; the record in memory is kept and the next save replaces the entry; " +
                  (copy ? "the unreadable entry was copied to " + *copy : "no copy of the entry was kept: " + why));
+    return true;
+  } catch (const std::exception& e) {
+    refuse_saves(e);
+    return false;
   }
+}
+
+void DataManager::refuse_saves(const std::exception& e) {
+  // The store itself failed (not the record in it): what it holds may be a good record, so no save
+  // may write over it until a load succeeds.
+  report_error(std::string("the preference store cannot be read: ") + e.what() +
+               "; saves are refused until the save record loads, so the stored record is kept");
 }
 
 void DataManager::SaveData() {
@@ -91,8 +109,8 @@ void DataManager::draw_overlay() {
   try {
     if (gui->button({100, 10, 100, 100}, "SaveData")) SaveData();
     if (gui->button({210, 10, 100, 100}, "LoadData")) {
-      if (SecurePrefsPro2::HasKey(kRecordName)) load_stored();
-      else debug_log("NotFound : gameData Key");
+      if (!SecurePrefsPro2::HasKey(kRecordName)) debug_log("NotFound : gameData Key");
+      else if (load_stored()) loaded_ = true;
     }
     if (gui->button({110, 110, 100, 100}, "Refresh")) {
       Random& random = engine().random();

@@ -11,6 +11,7 @@
 // and opens `NextScene`.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "persistence/GameData.h"
@@ -50,8 +51,10 @@ class DataManager : public Singleton<DataManager> {
  private:
   void CheckLanguage();
   // Reads the stored record into `gameData`; on a damaged entry reports it, keeps a copy of the
-  // entry beside the store and leaves `gameData` as it is.
-  void load_stored();
+  // entry beside the store and leaves `gameData` as it is. False when the store itself cannot be
+  // read: then nothing may be saved over the entry.
+  bool load_stored();
+  void refuse_saves(const std::exception& e);
 
   bool loaded_ = false;
 };

@@ -196,6 +196,53 @@ TEST(DataManager, SaveDataBeforeTheRecordIsLoadedKeepsTheStoredRecord) {
   EXPECT_NE(stored_json(*prefs).find("\"MAX_SCORE\":10"), std::string::npos);
 }
 
+// A store whose reads fail (a locked or broken database file): the existence test, the entry reads, or both.
+class FailingReads : public PrefStore {
+ public:
+  FailingReads(PrefStore& inner, bool has_key_fails) : inner_(inner), has_key_fails_(has_key_fails) {}
+  std::optional<std::int32_t> find_int(std::string_view k) const override { return fail(), inner_.find_int(k); }
+  std::optional<std::string> find_string(std::string_view k) const override { return fail(), inner_.find_string(k); }
+  void set_int(std::string_view k, std::int32_t v) override { inner_.set_int(k, v); }
+  void set_string(std::string_view k, std::string_view v) override { inner_.set_string(k, v); }
+  bool has_key(std::string_view k) const override {
+    if (has_key_fails_) fail();
+    return inner_.has_key(k);
+  }
+  void delete_key(std::string_view k) override { inner_.delete_key(k); }
+  void delete_all() override { inner_.delete_all(); }
+  std::vector<PrefEntry> entries() const override { return inner_.entries(); }
+
+ private:
+  static void fail() { throw std::runtime_error("database is locked"); }
+  PrefStore& inner_;
+  bool has_key_fails_;
+};
+
+TEST(DataManager, AStoreThatCannotBeReadRefusesSavesSoTheStoredRecordIsKept) {
+  auto prefs = make_memory_pref_store();
+  {
+    GameRun first(*prefs);
+    play(first);
+    manager_of(first).gameData.MAX_SCORE = 10;
+    manager_of(first).SaveData();
+  }
+  const std::string before = stored_json(*prefs);
+  for (bool has_key_fails : {true, false}) {
+    SCOPED_TRACE(has_key_fails ? "the existence test fails" : "the record's read fails");
+    FailingReads store(*prefs, has_key_fails);
+    GameRun run(store);
+    play(run);
+    EXPECT_NE(run.line_starting("error: \"Save\" (DataManager): the preference store cannot be read: database is "
+                                "locked; saves are refused"),
+              "");
+    DataManager& m = manager_of(run);
+    m.gameData.MAX_SCORE = 2;
+    m.SaveData();
+    EXPECT_NE(run.line_starting("error: \"Save\" (DataManager): SaveData before the save record was loaded"), "");
+    EXPECT_EQ(stored_json(*prefs), before);
+  }
+}
+
 // Each row: how the stored entry is damaged, and what the error line says about it.
 struct Damage {
   const char* name;
