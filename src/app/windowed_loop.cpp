@@ -205,7 +205,8 @@ int SdlWindowedRun::run(Engine& engine, const std::vector<ScriptEvent>& script, 
         auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period_s));
         deadline += period;
         Clock::time_point now = Clock::now();
-        if (deadline + period < now) deadline = now;  // fell behind: start counting again from now
+        // A late frame is made up by the next ones; only after a real stall does the count start again.
+        if (deadline + 3 * period < now) deadline = now;
         std::this_thread::sleep_until(deadline);
       } else {
         deadline = Clock::now();
