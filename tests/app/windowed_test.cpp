@@ -69,6 +69,11 @@ TEST(Windowed, TheScreenshotShowsTheSceneTheUiAndStandInsForBrokenAssets) {
   EXPECT_EQ(y1, 1280 - 151);
   // Its dark caption, in the default font in place of the missing one.
   EXPECT_GT(p.count(260, 1040, 460, 1120, [](const std::uint8_t* c) { return c[0] < 60 && c[1] < 60; }), 400);
+  // A caption too long for its label is drawn smaller, on one line inside the label (x 40 to 280,
+  // 370 to 430 above the bottom).
+  auto cyan = [](const std::uint8_t* c) { return c[0] < 40 && c[1] > 220 && c[2] > 220; };
+  EXPECT_GT(p.count(40, 1280 - 430, 280, 1280 - 370, cyan), 300);
+  EXPECT_EQ(p.count(0, 0, 720, 1280, cyan), p.count(40, 1280 - 430, 280, 1280 - 370, cyan));
   // The debug overlay's button in its rectangle (points from the top-left corner).
   EXPECT_GT(p.count(24, 154, 216, 206, [](const std::uint8_t* c) { return c[0] < 80 && c[1] < 80 && c[2] < 100; }),
             150 * 40);

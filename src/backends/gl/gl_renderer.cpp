@@ -618,18 +618,21 @@ struct GlRenderer::Impl {
   // ---- UI ----
   float scale() const { return engine.screen_size().y > 0 ? height / engine.screen_size().y : 1; }
 
-  const Texture* label_picture(UILabel& label, int wrap_px) {
+  // The label's text as a picture `width_px` wide at most: wrapped onto more lines, or for a
+  // label that shrinks, drawn at the largest size up to its own that fits on its lines.
+  const Texture* label_picture(UILabel& label, int width_px) {
     if (!options.text || label.text().empty()) return nullptr;
     int px = std::max(1, static_cast<int>(std::lround(label.font_size() * scale())));
+    bool shrink = label.overflow() == UITextOverflow::kShrink;
     TextRequest req;
     req.font = label.font().name;
     req.pixel_size = px;
-    req.wrap_width = wrap_px;
+    req.wrap_width = shrink ? 0 : width_px;
     req.alignment = label.alignment();
     Color base = label.color();
     std::ostringstream key;
-    key << req.font << '|' << px << '|' << wrap_px << '|' << static_cast<int>(req.alignment) << '|' << base.r << ','
-        << base.g << ',' << base.b << ',' << base.a << '|' << label.text();
+    key << req.font << '|' << px << '|' << width_px << '|' << shrink << '|' << static_cast<int>(req.alignment) << '|'
+        << base.r << ',' << base.g << ',' << base.b << ',' << base.a << '|' << label.text();
     auto it = texts.find(key.str());
     if (it != texts.end()) {
       it->second.used = frame;
@@ -641,6 +644,13 @@ struct GlRenderer::Impl {
     }
     TextBitmap bitmap;
     if (!options.text->render(req, bitmap) || bitmap.image.width <= 0) return nullptr;
+    // Glyph widths do not scale exactly with the size: step down until the text fits.
+    for (int tries = 0; shrink && width_px > 0 && bitmap.image.width > width_px && req.pixel_size > 1 && tries < 4;
+         ++tries) {
+      req.pixel_size = std::max(1, static_cast<int>(req.pixel_size * static_cast<float>(width_px) /
+                                                    static_cast<float>(bitmap.image.width)));
+      if (!options.text->render(req, bitmap) || bitmap.image.width <= 0) return nullptr;
+    }
     TextPicture pic;
     make_texture(pic.texture, bitmap.image, false, false);
     pic.used = frame;

@@ -8,7 +8,8 @@ void UILabel::describe(Describe<UILabel>& d) {
       .field("font", &UILabel::font_)
       .field("color", &UILabel::color_)
       .field("font_size", &UILabel::font_size_)
-      .field("alignment", &UILabel::alignment_);
+      .field("alignment", &UILabel::alignment_)
+      .field("overflow", &UILabel::overflow_);
 }
 
 FLICK_COMPONENT(UILabel)
