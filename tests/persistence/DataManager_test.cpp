@@ -177,14 +177,17 @@ TEST(DataManager, ALowerScoreInALaterRunNeverReplacesTheBest) {
   EXPECT_EQ(manager_of(check).gameData.MAX_SCORE, 7);
 }
 
+// An earlier run of the game that stored a best score of `best`.
+void save_best_in_a_first_run(PrefStore& prefs, int best) {
+  GameRun first(prefs);
+  play(first);
+  manager_of(first).gameData.MAX_SCORE = best;
+  manager_of(first).SaveData();
+}
+
 TEST(DataManager, SaveDataBeforeTheRecordIsLoadedKeepsTheStoredRecord) {
   auto prefs = make_memory_pref_store();
-  {
-    GameRun first(*prefs);
-    play(first);
-    manager_of(first).gameData.MAX_SCORE = 10;
-    manager_of(first).SaveData();
-  }
+  save_best_in_a_first_run(*prefs, 10);
   GameRun run(*prefs);
   play(run, kEmptyScene);
   DataManager* data = Singleton<DataManager>::Instance();
@@ -220,12 +223,7 @@ class FailingReads : public PrefStore {
 
 TEST(DataManager, AStoreThatCannotBeReadRefusesSavesSoTheStoredRecordIsKept) {
   auto prefs = make_memory_pref_store();
-  {
-    GameRun first(*prefs);
-    play(first);
-    manager_of(first).gameData.MAX_SCORE = 10;
-    manager_of(first).SaveData();
-  }
+  save_best_in_a_first_run(*prefs, 10);
   const std::string before = stored_json(*prefs);
   for (bool has_key_fails : {true, false}) {
     SCOPED_TRACE(has_key_fails ? "the existence test fails" : "the record's read fails");

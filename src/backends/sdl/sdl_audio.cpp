@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/engine.h"
@@ -64,30 +65,26 @@ std::string SdlAudio::clip_file(const std::string& name) {
   return std::filesystem::is_regular_file(root + ".ogg", ec) ? root + ".ogg" : root + ".wav";
 }
 
-void* SdlAudio::clip(const std::string& name) {
-  auto it = clips_.find(name);
-  if (it != clips_.end()) return it->second;
-  Mix_Chunk* chunk = nullptr;
+void* SdlAudio::load_once(std::map<std::string, void*>& cache, const std::string& name,
+                          const std::function<void*(const char*)>& load) {
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  void* loaded = nullptr;
   std::string file = clip_file(name);
   if (!file.empty()) {
-    chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) engine_.log().error("audio: cannot read the clip " + file + ": " + Mix_GetError());
+    loaded = load(file.c_str());
+    if (!loaded) engine_.log().error("audio: cannot read the clip " + file + ": " + Mix_GetError());
   }
-  clips_[name] = chunk;
-  return chunk;
+  cache[name] = loaded;
+  return loaded;
+}
+
+void* SdlAudio::clip(const std::string& name) {
+  return load_once(clips_, name, [](const char* file) -> void* { return Mix_LoadWAV(file); });
 }
 
 void* SdlAudio::music(const std::string& name) {
-  auto it = music_.find(name);
-  if (it != music_.end()) return it->second;
-  Mix_Music* m = nullptr;
-  std::string file = clip_file(name);
-  if (!file.empty()) {
-    m = Mix_LoadMUS(file.c_str());
-    if (!m) engine_.log().error("audio: cannot read the clip " + file + ": " + Mix_GetError());
-  }
-  music_[name] = m;
-  return m;
+  return load_once(music_, name, [](const char* file) -> void* { return Mix_LoadMUS(file); });
 }
 
 bool SdlAudio::start(const AudioSource& s, Voice& v) {

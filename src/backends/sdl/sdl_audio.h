@@ -9,6 +9,7 @@
 // With no sound device (or SDL_AUDIODRIVER=dummy) the game runs the same, silent.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,6 +46,9 @@ class SdlAudio : public FrameService {
     bool sounding() const { return music || channel >= 0; }
   };
   std::string clip_file(const std::string& name);  // empty (and an error line) for a bad name
+  // The cached clip of that name, loaded on first use; null (and one error line) when it cannot be read.
+  void* load_once(std::map<std::string, void*>& cache, const std::string& name,
+                  const std::function<void*(const char*)>& load);
   void* clip(const std::string& name);             // Mix_Chunk*
   void* music(const std::string& name);            // Mix_Music*
   bool start(const AudioSource& s, Voice& v);
