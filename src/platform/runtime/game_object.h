@@ -93,7 +93,8 @@ class GameObject {
   T& add_component();
 
   // Calls the operation `name` on every component of this object that answers it. An operation
-  // that takes no parameter ignores the argument. Returns whether any component answered.
+  // that takes no parameter ignores the argument. Returns whether any component answered. A hidden
+  // (inactive) object receives no messages: it answers as if none of its components had the operation.
   bool send_message(std::string_view name, const MessageArg& arg = {}, Receiver receiver = Receiver::kNotRequired);
   // The same, to this object and each of its active descendants, once each.
   bool broadcast_message(std::string_view name, const MessageArg& arg = {},
