@@ -11,12 +11,9 @@ bool load_font_asset(AssetLibrary& assets, const std::string& name, FontAsset& o
     if (error) *error = what;
     return false;
   };
-  std::string path = "fonts/" + name + ".font";
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    return fail("\"" + name + "\" is not a font name");
-  std::string read_error;
-  TextAsset text = assets.text(path, &read_error);
-  if (!text) return fail("no font asset \"" + name + "\" (" + path + ")");
+  TextAsset text = assets.named_text("font asset", "fonts", ".font", name, error);
+  if (!text) return false;
+  const std::string& path = text->name;
   auto j = nlohmann::json::parse(text->text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fail(path + ": a font asset must be a JSON object");
   FontAsset f;

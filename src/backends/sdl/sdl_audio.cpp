@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/runtime/asset_library.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/audio_source.h"
 
@@ -56,7 +57,7 @@ SdlAudio::~SdlAudio() {
 }
 
 std::string SdlAudio::clip_file(const std::string& name) {
-  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+  if (!AssetLibrary::is_plain_name(name)) {
     engine_.log().error("audio: \"" + name + "\" is not an audio clip name");
     return {};
   }

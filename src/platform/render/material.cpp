@@ -34,12 +34,9 @@ bool load_material(AssetLibrary& assets, const std::string& name, MaterialDesc& 
     if (error) *error = what;
     return false;
   };
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    return fail("\"" + name + "\" is not a material name");
-  std::string path = "materials/" + name + ".material";
-  std::string read_error;
-  TextAsset text = assets.text(path, &read_error);
-  if (!text) return fail("no material \"" + name + "\" (" + path + ")");
+  TextAsset text = assets.named_text("material", "materials", ".material", name, error);
+  if (!text) return false;
+  const std::string& path = text->name;
   auto j = nlohmann::json::parse(text->text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fail(path + ": a material must be a JSON object");
   MaterialDesc m;

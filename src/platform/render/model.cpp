@@ -24,12 +24,9 @@ bool load_model(AssetLibrary& assets, const std::string& name, ModelDesc& out, s
     if (error) *error = what;
     return false;
   };
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    return fail("\"" + name + "\" is not a model name");
-  std::string path = "models/" + name + ".model";
-  std::string read_error;
-  TextAsset text = assets.text(path, &read_error);
-  if (!text) return fail("no model \"" + name + "\" (" + path + ")");
+  TextAsset text = assets.named_text("model", "models", ".model", name, error);
+  if (!text) return false;
+  const std::string& path = text->name;
   auto j = nlohmann::json::parse(text->text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("parts") || !j["parts"].is_array())
     return fail(path + ": a model is a JSON object with a \"parts\" array");

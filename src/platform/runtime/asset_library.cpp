@@ -226,6 +226,22 @@ TextAsset AssetLibrary::text(const std::string& path, std::string* error) {
   return data;
 }
 
+bool AssetLibrary::is_plain_name(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+TextAsset AssetLibrary::named_text(const std::string& kind, const std::string& folder, const std::string& ext,
+                                   const std::string& name, std::string* error) {
+  if (!is_plain_name(name)) {
+    if (error) *error = "\"" + name + "\" is not a " + kind + " name";
+    return nullptr;
+  }
+  std::string path = folder + "/" + name + ext;
+  TextAsset found = text(path, nullptr);
+  if (!found && error) *error = "no " + kind + " \"" + name + "\" (" + path + ")";
+  return found;
+}
+
 void AssetLibrary::add_text(std::string path, std::string text) {
   auto data = std::make_shared<TextAssetData>();
   data->name = path;
@@ -235,7 +251,7 @@ void AssetLibrary::add_text(std::string path, std::string text) {
 
 bool AssetLibrary::named_asset_exists(const std::string& kind, const std::string& name) const {
   std::error_code ec;
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+  if (!is_plain_name(name)) return false;
   if (kind == "font") return fs::is_regular_file(root_ + "/fonts/" + name + ".font", ec);
   if (kind == "material") return fs::is_regular_file(root_ + "/materials/" + name + ".material", ec);
   if (kind == "audio clip")

@@ -23,6 +23,13 @@ class AssetLibrary {
   std::shared_ptr<const SceneDesc> template_desc(const std::string& name, std::string* error);
   bool scene_exists(const std::string& name) const;
   TextAsset text(const std::string& path, std::string* error);
+  // The text of FOLDER/NAME.EXT for an asset that is named, not given by a path; nullptr when the
+  // name is not a plain name ("\"NAME\" is not a KIND name") or there is no such file
+  // ("no KIND \"NAME\" (FOLDER/NAME.EXT)"). The asset's `name` is its path.
+  TextAsset named_text(const std::string& kind, const std::string& folder, const std::string& ext,
+                       const std::string& name, std::string* error);
+  // A name that cannot reach outside its folder: not empty, no "/" and no "..".
+  static bool is_plain_name(const std::string& name);
   // Whether a named asset of a kind ("font", "material", "audio clip", "animation clip") exists.
   bool named_asset_exists(const std::string& kind, const std::string& name) const;
 
