@@ -57,10 +57,11 @@ void BM_RuntimeFrame(benchmark::State& state) {
   w.run_frames(2);  // starts and first waits out of the way
   for (auto _ : state) w.engine().run_frame(16'667);
   const double calls_per_frame = 3.0 * objects;
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_component_call"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * calls_per_frame * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component_call"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * calls_per_frame * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RuntimeFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 JOBS="$(nproc)"
+"$ROOT/scripts/check-format.sh"
 
 "$ROOT/scripts/build.sh" "$ROOT/build" -DFLICK_WERROR=ON
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")

@@ -48,9 +48,9 @@ class Autoplay {
   bool finished_ = false;
 
   Step step_ = Step::kWatch;
-  double step_until_ = 0;       // unscaled seconds
-  Ref<FlickBall> ball_;         // the ball being played
-  Ref<Game> counted_game_;      // the match whose game over was counted
+  double step_until_ = 0;   // unscaled seconds
+  Ref<FlickBall> ball_;     // the ball being played
+  Ref<Game> counted_game_;  // the match whose game over was counted
   bool release_pending_ = false;
   Vec2 release_at_;
   // The swipe in progress.

@@ -1,6 +1,5 @@
 // The only translation unit that includes CLI11 (its headers are slow to compile).
 #include <CLI/CLI.hpp>
-
 #include <cmath>
 
 #include "app/options.h"
@@ -43,7 +42,9 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   std::string window_size;
   app.add_option("--window", window_size, "The window's size, WxH (default: as large as fits the display)");
   app.add_flag("--uncapped", o.uncapped, "Windowed: draw frames as fast as possible (benchmarks)");
-  app.add_option("--msaa", o.msaa, "Windowed: multisampling of the picture, 0 (off), 2, 4 or 8 (default: 4, but 0 when playing on a software rasteriser)")
+  app.add_option("--msaa", o.msaa,
+                 "Windowed: multisampling of the picture, 0 (off), 2, 4 or 8 (default: 4, but 0 when playing on a "
+                 "software rasteriser)")
       ->check(CLI::IsMember({0, 2, 4, 8}));
   app.add_option("--frame-stats", o.frame_stats, "Windowed: write frame-time figures as JSON at the end");
   // Inspectors that answer a player's support request from their store file, then exit. Options

@@ -55,9 +55,9 @@ InputVerbs::InputVerbs() {
 }
 
 ScriptPlayer::ScriptPlayer(Engine& engine, const std::vector<ScriptEvent>& script)
-    : engine_(engine),
-      script_(script),
-      verbs_{engine, [this](std::function<void()> a) { due_next_frame_.push_back(std::move(a)); }} {}
+    : engine_(engine), script_(script), verbs_{engine, [this](std::function<void()> a) {
+                                                 due_next_frame_.push_back(std::move(a));
+                                               }} {}
 
 void ScriptPlayer::begin_frame(std::int64_t frame_start_us) {
   engine_.input().begin_frame();
@@ -100,7 +100,8 @@ bool parse_input_script(const std::string& file, const std::string& text, std::v
     out.push_back(std::move(e));
   }
   // Earlier times first; events of the same frame keep their file order.
-  std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.time_us < b.time_us; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time_us < b.time_us; });
   return true;
 }
 

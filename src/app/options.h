@@ -13,29 +13,29 @@ namespace flick {
 struct Options {
   bool headless = false;
   bool validate = false;
-  std::string assets;                 // the assets folder
-  std::string scene;                  // first scene; empty: the opening scene
-  std::optional<double> seconds;      // run every frame that starts before this virtual time
-  std::optional<std::int64_t> frames; // run exactly this many frames
-  std::string input;                  // scripted input file
+  std::string assets;                  // the assets folder
+  std::string scene;                   // first scene; empty: the opening scene
+  std::optional<double> seconds;       // run every frame that starts before this virtual time
+  std::optional<std::int64_t> frames;  // run exactly this many frames
+  std::string input;                   // scripted input file
   int screen_width = 720, screen_height = 1280;
   std::optional<std::uint64_t> seed;
-  std::string prefs;                  // store file; ":memory:" for a throwaway store
-  std::vector<std::string> pref_writes;  // KEY=int:N or KEY=str:TEXT
+  std::string prefs;                           // store file; ":memory:" for a throwaway store
+  std::vector<std::string> pref_writes;        // KEY=int:N or KEY=str:TEXT
   std::vector<std::string> setting_overrides;  // NAME=VALUE
   DeviceOverrides device;
   std::string snapshot;
   std::string trace;
-  bool autoplay = false;              // a bot plays the match (app/autoplay.h)
-  int matches = 1;                    // with autoplay: matches played before the run ends
-  bool timing = false;                // print the frame loop's speed on standard error at the end
+  bool autoplay = false;  // a bot plays the match (app/autoplay.h)
+  int matches = 1;        // with autoplay: matches played before the run ends
+  bool timing = false;    // print the frame loop's speed on standard error at the end
   // Windowed runs (app/windowed_loop.h).
-  std::string screenshot;             // write the last frame as PNG; frames run on the virtual clock
+  std::string screenshot;  // write the last frame as PNG; frames run on the virtual clock
   bool fullscreen = false;
   int window_width = 0, window_height = 0;  // 0: sized to fit the display
-  bool uncapped = false;              // no frame pacing (benchmarks)
-  int msaa = -1;                      // multisampling of the picture: 0, 2, 4 or 8; -1: chosen (see --msaa)
-  std::string frame_stats;            // write per-frame timing figures as JSON at the end
+  bool uncapped = false;                    // no frame pacing (benchmarks)
+  int msaa = -1;                            // multisampling of the picture: 0, 2, 4 or 8; -1: chosen (see --msaa)
+  std::string frame_stats;                  // write per-frame timing figures as JSON at the end
   // An inspector to run instead of the game ("prefs list", "save show"); empty: play.
   std::string command;
 };

@@ -178,8 +178,10 @@ int run_game(const Options& o, LogSink& out) {
   }
 
   for (const PrefWrite& w : writes) {
-    if (auto* i = std::get_if<std::int32_t>(&w.value)) prefs->set_int(w.key, *i);
-    else prefs->set_string(w.key, std::get<std::string>(w.value));
+    if (auto* i = std::get_if<std::int32_t>(&w.value))
+      prefs->set_int(w.key, *i);
+    else
+      prefs->set_string(w.key, std::get<std::string>(w.value));
   }
   if (!engine.load_scene_now(first, &error)) {
     if (trace_file) std::fclose(trace_file);
@@ -213,7 +215,8 @@ int run_game(const Options& o, LogSink& out) {
   if (o.timing) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_began).count();
     double simulated = static_cast<double>(engine.frame_start_micros()) / 1e6;
-    std::fprintf(stderr, "timing: %lld frames, %.3f s simulated in %.6f s of frame loop: %.0fx real time, %.2f us per frame\n",
+    std::fprintf(stderr,
+                 "timing: %lld frames, %.3f s simulated in %.6f s of frame loop: %.0fx real time, %.2f us per frame\n",
                  static_cast<long long>(frames), simulated, wall, wall > 0 ? simulated / wall : 0.0,
                  frames > 0 ? wall * 1e6 / static_cast<double>(frames) : 0.0);
   }

@@ -14,8 +14,10 @@ void TraceFile::event(std::string_view name, std::string_view args) {
   if (!args.empty()) {
     std::fputc(' ', file_);
     for (char c : args) {
-      if (c == '\n') std::fputs("\\n", file_);
-      else std::fputc(c, file_);
+      if (c == '\n')
+        std::fputs("\\n", file_);
+      else
+        std::fputc(c, file_);
     }
   }
   std::fputc('\n', file_);

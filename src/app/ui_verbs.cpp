@@ -74,8 +74,10 @@ void select(VerbContext& c, const ScriptEvent& e) {
   UIEventSystem* events = events_for(c, e);
   UIControl* control = events ? control_for(c, e) : nullptr;
   if (!control) return;
-  if (e.verb == "select") events->select(&control->game_object());
-  else events->deselect(control->game_object());
+  if (e.verb == "select")
+    events->select(&control->game_object());
+  else
+    events->deselect(control->game_object());
 }
 
 void scheme(VerbContext& c, const ScriptEvent& e) {
@@ -121,8 +123,6 @@ class HeadlessUiServices : public HeadlessUi {
 
 }  // namespace
 
-std::unique_ptr<HeadlessUi> install_headless_ui(Engine& engine) {
-  return std::make_unique<HeadlessUiServices>(engine);
-}
+std::unique_ptr<HeadlessUi> install_headless_ui(Engine& engine) { return std::make_unique<HeadlessUiServices>(engine); }
 
 }  // namespace flick

@@ -1,7 +1,5 @@
 #include "app/windowed_loop.h"
 
-#include "platform/user_dirs.h"
-
 #include <sys/resource.h>
 #include <time.h>
 
@@ -25,6 +23,7 @@
 #include "backends/sdl/sdl_window.h"
 #include "platform/fonts.h"
 #include "platform/runtime/engine.h"
+#include "platform/user_dirs.h"
 
 namespace flick {
 

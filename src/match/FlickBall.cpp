@@ -90,8 +90,10 @@ void FlickBall::Shoot(Vec3 vecpow) {
   body->add_force(vecpow);
   if (!One_Shot) {
     One_Shot = true;
-    if (Game* game = Game::instance.get()) game->Shot_Ani();
-    else report_error("Game.instance is not set: no \"shot\" clip");
+    if (Game* game = Game::instance.get())
+      game->Shot_Ani();
+    else
+      report_error("Game.instance is not set: no \"shot\" clip");
   }
 }
 
@@ -132,8 +134,10 @@ Routine FlickBall::NextBall() {
   co_await wait_seconds(3);
   debug_log("Next");
   if (Game::remain_ball >= 2) {
-    if (GameObject* box = main_script_ob.get()) box->send_message("MakeBall", {}, Receiver::kRequired);
-    else report_error("message \"MakeBall\" has no receiver: no active object named \"ScripBox\"");
+    if (GameObject* box = main_script_ob.get())
+      box->send_message("MakeBall", {}, Receiver::kRequired);
+    else
+      report_error("message \"MakeBall\" has no receiver: no active object named \"ScripBox\"");
     Game::remain_ball -= 1;
   } else {
     Game::game_state = 8;

@@ -19,10 +19,10 @@ namespace flick {
 
 class FlickBall : public Component {
  public:
-  int HitPower = 0;    // authored: forward factor
-  int SidePower = 0;   // authored: sideways factor
-  int UpPower = 0;     // authored: upward factor, also the factor of the upward cap
-  int ThrowNum = 0;    // authored; not read
+  int HitPower = 0;       // authored: forward factor
+  int SidePower = 0;      // authored: sideways factor
+  int UpPower = 0;        // authored: upward factor, also the factor of the upward cap
+  int ThrowNum = 0;       // authored; not read
   TemplateRef EF_MOVE;    // authored: cloned at every shot
   TemplateRef EF_Flick;   // authored: cloned when the ball becomes ready
   TemplateRef EF_IMPACT;  // authored: cloned at every contact

@@ -4,9 +4,12 @@ namespace flick {
 
 int FrameManager::frames_per_second(int choice) {
   switch (choice) {
-    case 1: return 30;
-    case 2: return 15;
-    default: return 60;
+    case 1:
+      return 30;
+    case 2:
+      return 15;
+    default:
+      return 60;
   }
 }
 

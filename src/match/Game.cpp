@@ -1,7 +1,7 @@
 #include "match/Game.h"
 
-#include "match/FrameManager.h"
 #include "match/Follow_Go.h"
+#include "match/FrameManager.h"
 #include "persistence/DataManager.h"
 #include "platform/scene/animation_player.h"
 #include "platform/ui/ui_label.h"
@@ -20,8 +20,10 @@ void Game::start() {
   // The save record is loaded before its manager's first frame; reaching it now means it is
   // loaded by game over even when the match is the first scene that needs it.
   Singleton<DataManager>::Instance();
-  if (FrameManager* frames = FrameManager::instance.get()) frames->SetFrame();
-  else report_error("FrameManager.instance is not set: the frame-rate choice is not applied");
+  if (FrameManager* frames = FrameManager::instance.get())
+    frames->SetFrame();
+  else
+    report_error("FrameManager.instance is not set: the frame-rate choice is not applied");
 }
 
 Routine Game::StartGame() {

@@ -23,24 +23,24 @@ class UILabel;
 
 class Game : public Component {
  public:
-  Ref<AnimationPlayer> Ani_Player;  // the player character; its clip "shot" plays on a first shot
-  Ref<GameObject> NEWOB;            // the new-best marker on the game-over panel
-  TemplateRef EF_GOAL;              // cloned when a ball enters the goal
-  TemplateRef EF_NOGOAL;            // cloned when a ball lands without scoring
-  TemplateRef Ball_Ob;              // the ball
-  Ref<GameObject> Ball_Start_Pos;   // where every ball is made
-  Ref<Follow_Go> Follow_Script;     // the camera's target holder
-  Ref<GameObject> CamS1;            // the camera that follows the holder
-  Ref<GameObject> CamS2;            // a second camera; not read
-  Ref<GameObject> UI_GAME;          // in-match panel
-  Ref<GameObject> UI_PAUSE;         // pause panel
-  Ref<GameObject> UI_OVER;          // game-over panel
-  Ref<UILabel> Label_INGAME_SCORE;  // goal_int
-  Ref<UILabel> Label_INGAME_REMAIN; // remain_ball
-  Ref<UILabel> Label_INGAME_HIT;    // remain_hit
-  Ref<UILabel> Label_OVER_SCORE;    // goal_int, on the game-over panel
-  int remain_ball_int = 0;          // balls per match (at least one is played)
-  int remain_hit_int = 0;           // flicks per ball
+  Ref<AnimationPlayer> Ani_Player;   // the player character; its clip "shot" plays on a first shot
+  Ref<GameObject> NEWOB;             // the new-best marker on the game-over panel
+  TemplateRef EF_GOAL;               // cloned when a ball enters the goal
+  TemplateRef EF_NOGOAL;             // cloned when a ball lands without scoring
+  TemplateRef Ball_Ob;               // the ball
+  Ref<GameObject> Ball_Start_Pos;    // where every ball is made
+  Ref<Follow_Go> Follow_Script;      // the camera's target holder
+  Ref<GameObject> CamS1;             // the camera that follows the holder
+  Ref<GameObject> CamS2;             // a second camera; not read
+  Ref<GameObject> UI_GAME;           // in-match panel
+  Ref<GameObject> UI_PAUSE;          // pause panel
+  Ref<GameObject> UI_OVER;           // game-over panel
+  Ref<UILabel> Label_INGAME_SCORE;   // goal_int
+  Ref<UILabel> Label_INGAME_REMAIN;  // remain_ball
+  Ref<UILabel> Label_INGAME_HIT;     // remain_hit
+  Ref<UILabel> Label_OVER_SCORE;     // goal_int, on the game-over panel
+  int remain_ball_int = 0;           // balls per match (at least one is played)
+  int remain_hit_int = 0;            // flicks per ball
 
   static inline int game_state = 0;
   static inline int remain_ball = 0;  // balls left, counting the ball in play

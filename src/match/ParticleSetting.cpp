@@ -23,8 +23,7 @@ void ParticleSetting::start() {
 }
 
 void ParticleSetting::update() {
-  if (Light* light = light_.get())
-    light->intensity += LightIntensityMult * static_cast<float>(engine().delta_time());
+  if (Light* light = light_.get()) light->intensity += LightIntensityMult * static_cast<float>(engine().delta_time());
 }
 
 void ParticleSetting::describe(Describe<ParticleSetting>& d) {

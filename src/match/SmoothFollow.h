@@ -11,11 +11,11 @@ namespace flick {
 
 class SmoothFollow : public Component {
  public:
-  Ref<GameObject> target;       // authored, then "targetchanage"
-  float distance = 10.0f;       // authored: world units behind the target
-  float height = 5.0f;          // authored: world units above the target
-  float rotationDamping = 3.0f; // authored: per second
-  float heightDamping = 2.0f;   // authored: per second
+  Ref<GameObject> target;        // authored, then "targetchanage"
+  float distance = 10.0f;        // authored: world units behind the target
+  float height = 5.0f;           // authored: world units above the target
+  float rotationDamping = 3.0f;  // authored: per second
+  float heightDamping = 2.0f;    // authored: per second
 
   void targetchanage(GameObject* ob_ins) { target = ob_ins; }
 

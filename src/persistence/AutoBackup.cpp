@@ -2,7 +2,9 @@
 
 namespace flick {
 
-void AutoBackup::describe(Describe<AutoBackup>& d) { d.message("SetiCloudNoBackupFlag", &AutoBackup::SetiCloudNoBackupFlag); }
+void AutoBackup::describe(Describe<AutoBackup>& d) {
+  d.message("SetiCloudNoBackupFlag", &AutoBackup::SetiCloudNoBackupFlag);
+}
 
 FLICK_COMPONENT(AutoBackup)
 

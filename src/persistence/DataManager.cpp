@@ -27,7 +27,8 @@ void DataManager::describe(Describe<DataManager>& d) {
 
 void DataManager::wake() {
   const std::string key = engine().settings().get("store_key");
-  if (key.empty()) report_error("the setting \"store_key\" is empty: records stored under another key will not read back");
+  if (key.empty())
+    report_error("the setting \"store_key\" is empty: records stored under another key will not read back");
   SecurePrefsPro2::Init(key);
   CheckLanguage();
 }
@@ -109,8 +110,10 @@ void DataManager::draw_overlay() {
   try {
     if (gui->button({100, 10, 100, 100}, "SaveData")) SaveData();
     if (gui->button({210, 10, 100, 100}, "LoadData")) {
-      if (!SecurePrefsPro2::HasKey(kRecordName)) debug_log("NotFound : gameData Key");
-      else if (load_stored()) loaded_ = true;
+      if (!SecurePrefsPro2::HasKey(kRecordName))
+        debug_log("NotFound : gameData Key");
+      else if (load_stored())
+        loaded_ = true;
     }
     if (gui->button({110, 110, 100, 100}, "Refresh")) {
       Random& random = engine().random();

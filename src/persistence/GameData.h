@@ -30,16 +30,16 @@ struct Item_Array {
 struct GameData {
   static constexpr int kSkinCount = 200;
 
-  std::int32_t gold = 0;                                 // changed only by the debug overlay
-  std::int32_t cash = 0;                                 // changed only by the debug overlay
-  std::optional<std::string> playerName;                 // set once, when the record is first made
-  std::int32_t playerLevel = 0;                          // changed only by the debug overlay
-  float playerExp = 0;                                   // changed only by the debug overlay
-  std::int32_t MAX_SCORE = 0;                            // the best match score
-  std::optional<std::vector<Item_Array>> Inven;          // never made or read
-  std::optional<std::vector<std::int32_t>> stageClear;   // never made or read
+  std::int32_t gold = 0;                                // changed only by the debug overlay
+  std::int32_t cash = 0;                                // changed only by the debug overlay
+  std::optional<std::string> playerName;                // set once, when the record is first made
+  std::int32_t playerLevel = 0;                         // changed only by the debug overlay
+  float playerExp = 0;                                  // changed only by the debug overlay
+  std::int32_t MAX_SCORE = 0;                           // the best match score
+  std::optional<std::vector<Item_Array>> Inven;         // never made or read
+  std::optional<std::vector<std::int32_t>> stageClear;  // never made or read
   std::optional<std::vector<bool>> Skin_Bool = std::vector<bool>(kSkinCount, false);  // owned flag per skin
-  std::int32_t Equiped_Skin = 1;                         // the equipped skin, counted from 1
+  std::int32_t Equiped_Skin = 1;  // the equipped skin, counted from 1
 
   bool operator==(const GameData&) const = default;
   static void describe(RecordFields<GameData>& d);

@@ -12,8 +12,7 @@ class OverriddenDevice final : public Device {
       : base_(std::move(base)), overrides_(std::move(overrides)) {}
 
   std::string unique_identifier() const override {
-    return overrides_.unique_identifier ? *overrides_.unique_identifier
-                                        : base_->unique_identifier();
+    return overrides_.unique_identifier ? *overrides_.unique_identifier : base_->unique_identifier();
   }
   std::string operating_system() const override {
     return overrides_.operating_system ? *overrides_.operating_system : base_->operating_system();

@@ -55,14 +55,29 @@ void write_string(std::string& out, std::string_view utf8) {
   out.push_back('"');
   for (char16_t unit : utf8_to_utf16(utf8)) {
     switch (unit) {
-      case u'"': out += "\\\""; continue;
-      case u'\\': out += "\\\\"; continue;
-      case u'\b': out += "\\b"; continue;
-      case u'\t': out += "\\t"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\f': out += "\\f"; continue;
-      case u'\r': out += "\\r"; continue;
-      default: break;
+      case u'"':
+        out += "\\\"";
+        continue;
+      case u'\\':
+        out += "\\\\";
+        continue;
+      case u'\b':
+        out += "\\b";
+        continue;
+      case u'\t':
+        out += "\\t";
+        continue;
+      case u'\n':
+        out += "\\n";
+        continue;
+      case u'\f':
+        out += "\\f";
+        continue;
+      case u'\r':
+        out += "\\r";
+        continue;
+      default:
+        break;
     }
     if (unit < 0x20 || unit > 0x7E || unit == u'<') {
       out += "\\u";
@@ -144,10 +159,14 @@ std::optional<JsonIn> JsonIn::member(std::string_view name) const {
 std::string JsonIn::describe() const {
   const auto& j = node(node_);
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::object: return "an object";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    case nlohmann::json::value_t::object:
+      return "an object";
     default: {
       std::string text = j.dump();
       return text.size() > 40 ? text.substr(0, 40) + "..." : text;

@@ -94,7 +94,9 @@ template <class R>
 class RecordFields;
 
 template <class R>
-concept JsonRecord = std::is_default_constructible_v<R> && requires(RecordFields<R>& d) { R::describe(d); };
+concept JsonRecord = std::is_default_constructible_v<R> && requires(RecordFields<R>& d) {
+  R::describe(d);
+};
 
 namespace json_record_detail {
 // Puts one step of a member path (".name" or "[i]") in front of a read error, so that the
@@ -152,8 +154,10 @@ struct RecordCodec<std::string> {
 template <class T>
 struct RecordCodec<std::optional<T>> {
   static void write(const std::optional<T>& v, std::string& out) {
-    if (v) RecordCodec<T>::write(*v, out);
-    else json_text::write_null(out);
+    if (v)
+      RecordCodec<T>::write(*v, out);
+    else
+      json_text::write_null(out);
   }
   static bool read(std::optional<T>& v, const JsonIn& j, std::string& error) {
     if (j.is_null()) {
@@ -211,11 +215,9 @@ class RecordFields {
 
   template <class F>
   RecordFields& member(const char* name, F R::*field) {
-    members_.push_back(Member{name,
-                              [field](const R& r, std::string& out) { RecordCodec<F>::write(r.*field, out); },
-                              [field](R& r, const JsonIn& j, std::string& error) {
-                                return RecordCodec<F>::read(r.*field, j, error);
-                              }});
+    members_.push_back(Member{
+        name, [field](const R& r, std::string& out) { RecordCodec<F>::write(r.*field, out); },
+        [field](R& r, const JsonIn& j, std::string& error) { return RecordCodec<F>::read(r.*field, j, error); }});
     return *this;
   }
   const std::vector<Member>& members() const { return members_; }

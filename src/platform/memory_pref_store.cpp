@@ -24,9 +24,7 @@ class MemoryPrefStore final : public PrefStore {
 
   void set_int(std::string_view key, std::int32_t value) override { put(key, value); }
 
-  void set_string(std::string_view key, std::string_view value) override {
-    put(key, std::string(value));
-  }
+  void set_string(std::string_view key, std::string_view value) override { put(key, std::string(value)); }
 
   bool has_key(std::string_view key) const override { return entries_.find(key) != entries_.end(); }
 

@@ -38,17 +38,17 @@ struct ColliderShape {
   Vec3 half_extents{0.5f, 0.5f, 0.5f};  // boxes
   bool is_trigger = false;              // reports entries, pushes nothing
   float friction = 0.5f;
-  float rolling_friction = 0;           // resists rolling: grass that stops a rolling ball
-  float bounciness = 0;                 // 0: no bounce, 1: keeps all its speed
+  float rolling_friction = 0;  // resists rolling: grass that stops a rolling ball
+  float bounciness = 0;        // 0: no bounce, 1: keeps all its speed
 };
 
 // How a moving body responds to forces.
 struct BodyMotion {
   float mass = 1;
-  float drag = 0;             // per second: with nothing else acting, speed falls as exp(-drag × t)
-  float angular_drag = 0.05f; // the same for spin
+  float drag = 0;              // per second: with nothing else acting, speed falls as exp(-drag × t)
+  float angular_drag = 0.05f;  // the same for spin
   bool use_gravity = true;
-  bool continuous = false;    // sweeps its motion so that it cannot pass through thin colliders
+  bool continuous = false;  // sweeps its motion so that it cannot pass through thin colliders
 };
 
 using BodyId = std::uint64_t;

@@ -21,8 +21,8 @@ class loading : public Component {
   void update() override;
 
  private:
-  float streamtime = 0;     // seconds since the scene started
-  bool boolscene = false;   // the load is still to be asked for
+  float streamtime = 0;    // seconds since the scene started
+  bool boolscene = false;  // the load is still to be asked for
 };
 
 }  // namespace flick

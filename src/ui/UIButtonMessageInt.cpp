@@ -55,8 +55,10 @@ void UIButtonMessageInt::OnDoubleClick() {
 void UIButtonMessageInt::Send() {
   if (functionName.empty()) return;
   if (!target) target = &game_object();
-  if (!includeChildren) target->send_message(functionName, num, Receiver::kNotRequired);
-  else target->broadcast_message(functionName, num, Receiver::kNotRequired);
+  if (!includeChildren)
+    target->send_message(functionName, num, Receiver::kNotRequired);
+  else
+    target->broadcast_message(functionName, num, Receiver::kNotRequired);
 }
 
 FLICK_COMPONENT(UIButtonMessageInt)

@@ -18,11 +18,11 @@ class UIButtonMessageInt : public Component {
  public:
   enum class Trigger { OnClick = 0, OnMouseOver = 1, OnMouseOut = 2, OnPress = 3, OnRelease = 4, OnDoubleClick = 5 };
 
-  int num = 0;                    // the argument of every message sent
-  Ref<GameObject> target;         // receiver; absent: this object, from the first send on
-  std::string functionName;       // the operation called; empty: nothing is sent
+  int num = 0;               // the argument of every message sent
+  Ref<GameObject> target;    // receiver; absent: this object, from the first send on
+  std::string functionName;  // the operation called; empty: nothing is sent
   Trigger trigger = Trigger::OnClick;
-  bool includeChildren = false;   // also every active object below the target
+  bool includeChildren = false;  // also every active object below the target
 
   // The UI toolkit's events on this control.
   void OnHover(int isOver);

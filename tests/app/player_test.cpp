@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
-#include <algorithm>
+#include "app/player.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
-#include "app/player.h"
 #include "platform/runtime/runtime.h"
 #include "support/process.h"
 #include "support/test_world.h"
@@ -76,8 +77,8 @@ struct RunOutput {
 };
 
 RunOutput run(std::vector<std::string> args, const TempDir& dir) {
-  std::vector<std::string> all = {"flickgame", "--headless", "--assets", FLICK_TEST_DATA_DIR "/foundation",
-                                  "--trace", dir.file("trace.txt"), "--snapshot", dir.file("snapshot.json")};
+  std::vector<std::string> all = {"flickgame", "--headless",          "--assets",   FLICK_TEST_DATA_DIR "/foundation",
+                                  "--trace",   dir.file("trace.txt"), "--snapshot", dir.file("snapshot.json")};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<const char*> argv;
   for (auto& a : all) argv.push_back(a.c_str());
@@ -97,9 +98,13 @@ RunOutput run(std::vector<std::string> args, const TempDir& dir) {
   return out;
 }
 
-const std::vector<std::string> kDemoArgs = {"--scene", "Demo", "--input", FLICK_TEST_DATA_DIR "/foundation/demo.input",
-                                            "--seconds", "1", "--seed", "7", "--prefs", ":memory:",
-                                            "--pref", "Language=int:3", "--pref", "name=str:Kim=Lee"};
+const std::vector<std::string> kDemoArgs = {"--scene",   "Demo",
+                                            "--input",   FLICK_TEST_DATA_DIR "/foundation/demo.input",
+                                            "--seconds", "1",
+                                            "--seed",    "7",
+                                            "--prefs",   ":memory:",
+                                            "--pref",    "Language=int:3",
+                                            "--pref",    "name=str:Kim=Lee"};
 
 TEST(HeadlessPlayer, ScenarioLogTraceAndSnapshot) {
   TempDir dir;
@@ -107,7 +112,7 @@ TEST(HeadlessPlayer, ScenarioLogTraceAndSnapshot) {
   ASSERT_EQ(r.code, 0) << (r.log.empty() ? "" : r.log.back());
   // Frame 6 starts at 0.100002 s: the first frame at or after 0.1 s.
   std::vector<std::string> expected_tail = {"pointer down at 110 260", "pointer up at 130 300", "back key",
-                                            "pointer down at 60 60", "pointer up at 60 60", "switching to Next"};
+                                            "pointer down at 60 60",   "pointer up at 60 60",   "switching to Next"};
   ASSERT_EQ(r.log.size(), 9u);
   EXPECT_TRUE(r.log[0].rfind("spin ", 0) == 0 && r.log[1].rfind("spin ", 0) == 0);
   EXPECT_EQ(std::vector<std::string>(r.log.begin() + 2, r.log.begin() + 8), expected_tail);
@@ -124,10 +129,10 @@ TEST(HeadlessPlayer, ScenarioLogTraceAndSnapshot) {
   EXPECT_NE(r.trace.find(" log spin ", r.trace.find("scene Next")), std::string::npos);
 
   // The snapshot: clocks, survivors, paths, statics and preference entries.
-  for (const char* expected : {R"("scene": "Next")", R"("frames": 60)", R"("time": 1.00002)",
-                               R"("path": "Keeper")", R"("path": "Arrived")", R"("tag": "Finish")",
-                               R"("PointerEcho.presses": 2)", R"("key": "Language")", R"("value": "Kim=Lee")",
-                               R"("type": "int")", R"("target_frame_rate": 60)"})
+  for (const char* expected :
+       {R"("scene": "Next")", R"("frames": 60)", R"("time": 1.00002)", R"("path": "Keeper")", R"("path": "Arrived")",
+        R"("tag": "Finish")", R"("PointerEcho.presses": 2)", R"("key": "Language")", R"("value": "Kim=Lee")",
+        R"("type": "int")", R"("target_frame_rate": 60)"})
     EXPECT_NE(r.snapshot.find(expected), std::string::npos) << expected << "\n" << r.snapshot;
   EXPECT_EQ(r.snapshot.find(R"("path": "Spinner[1]")"), std::string::npos) << "the first scene's objects are gone";
 }
@@ -217,8 +222,9 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
                                      dir.file("p.db") + " --pref 'a=b=str:x=str:y' --snapshot " + dir.file("s3.json"));
   EXPECT_EQ(eq_key.exit_code, 0) << eq_key.output;
   nlohmann::json prefs = nlohmann::json::parse(read_text_file(dir.file("s3.json")))["prefs"];
-  EXPECT_NE(std::find(prefs.begin(), prefs.end(), nlohmann::json{{"key", "a=b"}, {"type", "string"}, {"value", "x=str:y"}}),
-            prefs.end())
+  EXPECT_NE(
+      std::find(prefs.begin(), prefs.end(), nlohmann::json{{"key", "a=b"}, {"type", "string"}, {"value", "x=str:y"}}),
+      prefs.end())
       << prefs.dump();
   // A run whose snapshot cannot be written has not ended normally.
   ProcessResult no_snapshot = run_process(bin + " --headless --assets " + plain + " --scene Empty --frames 1 --prefs " +

@@ -20,9 +20,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(UIScenario, ClicksThroughTheMenuByPath) {
   TempDir dir;
   const std::string data = FLICK_TEST_DATA_DIR "/ui";
-  ProcessResult r = run_process(std::string(FLICKGAME_BINARY) + " --headless --assets " + data +
-                                " --scene Menu --input " + data + "/menu.input --seconds 1.2 --prefs :memory:" +
-                                " --snapshot " + dir.file("snap.json") + " --trace " + dir.file("trace.txt"));
+  ProcessResult r =
+      run_process(std::string(FLICKGAME_BINARY) + " --headless --assets " + data + " --scene Menu --input " + data +
+                  "/menu.input --seconds 1.2 --prefs :memory:" + " --snapshot " + dir.file("snap.json") + " --trace " +
+                  dir.file("trace.txt"));
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(lines_of(r.output), (std::vector<std::string>{
                                     "play pressed by Canvas/MainPanel/Play",
@@ -49,12 +50,12 @@ TEST(UIScenario, ClicksThroughTheMenuByPath) {
 
   // A click is down in the frame of its time and up in the next; the event system clicks on the up.
   std::string trace = read_text_file(dir.file("trace.txt"));
-  for (const char* expected : {"\n7 0.116669 ui_click Canvas/MainPanel/Play\n", "\n7 0.116669 log play pressed by",
-                               "\n13 0.216671 ui_click Canvas/MainPanel/Options\n",
-                               "\n31 0.516677 ui_click Canvas/OptionsPanel/Skin\n",
-                               "\n37 0.616679 ui_click Canvas/OptionsPanel/Back\n", "\n42 0.700014 gui_press Hide panels\n",
-                               "\n54 0.900018 ui_scheme controller\n", "\n57 0.950019 ui_select Canvas/Corner\n",
-                               "\n63 1.050021 ui_deselect Canvas/Corner\n"})
+  for (const char* expected :
+       {"\n7 0.116669 ui_click Canvas/MainPanel/Play\n", "\n7 0.116669 log play pressed by",
+        "\n13 0.216671 ui_click Canvas/MainPanel/Options\n", "\n31 0.516677 ui_click Canvas/OptionsPanel/Skin\n",
+        "\n37 0.616679 ui_click Canvas/OptionsPanel/Back\n", "\n42 0.700014 gui_press Hide panels\n",
+        "\n54 0.900018 ui_scheme controller\n", "\n57 0.950019 ui_select Canvas/Corner\n",
+        "\n63 1.050021 ui_deselect Canvas/Corner\n"})
     EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
   EXPECT_EQ(trace.find("ui_click Canvas/MainPanel/Play", trace.find("\n13 ")), std::string::npos)
       << "the hidden button is never clicked again";

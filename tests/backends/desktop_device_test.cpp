@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 bool is_lower_hex(const std::string& text, std::size_t size) {
   return text.size() == size && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
@@ -49,9 +47,8 @@ TEST(DesktopDevice, IdentifierIsDerivedFromTheFirstValidMachineId) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ScopedTempDir dir;
-    DesktopDeviceSources sources{
-        {(dir.path() / "etc-machine-id").string(), (dir.path() / "dbus-machine-id").string()},
-        (dir.path() / "data" / "flickgame").string()};
+    DesktopDeviceSources sources{{(dir.path() / "etc-machine-id").string(), (dir.path() / "dbus-machine-id").string()},
+                                 (dir.path() / "data" / "flickgame").string()};
     if (c.etc) std::ofstream(sources.machine_id_files[0]) << *c.etc;
     if (c.dbus) std::ofstream(sources.machine_id_files[1]) << *c.dbus;
 
@@ -82,8 +79,7 @@ TEST(DesktopDevice, MachineWithoutIdKeepsOneRandomIdAcrossRuns) {
   EXPECT_TRUE(is_lower_hex(renewed, 32));
   EXPECT_NE(renewed, first);
   EXPECT_EQ(DesktopDevice(sources).unique_identifier(), renewed);
-  EXPECT_EQ(std::distance(fs::directory_iterator(sources.app_data_dir), {}), 1)
-      << "temporary files were left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(sources.app_data_dir), {}), 1) << "temporary files were left behind";
 
   // Two machines without ids do not share one.
   testing::ScopedTempDir other;
@@ -219,20 +215,20 @@ TEST(DeviceOverrides, SetOverridesWinAndTheRestComeFromTheDevice) {
          o.system_language = "Korean";
        },
        "test-id", "Android OS 14", "Korean", "kr"},
-      {"country", std::nullopt, [](DeviceOverrides& o) { o.network_country = "jp"; }, "machine-id",
-       "Linux 6.1", "English", "jp"},
-      {"no mobile network", "kr", [](DeviceOverrides& o) { o.network_country = ""; }, "machine-id",
-       "Linux 6.1", "English", ""},
-      {"no telephony", "kr", [](DeviceOverrides& o) { o.no_telephony = true; }, "machine-id",
-       "Linux 6.1", "English", std::nullopt},
+      {"country", std::nullopt, [](DeviceOverrides& o) { o.network_country = "jp"; }, "machine-id", "Linux 6.1",
+       "English", "jp"},
+      {"no mobile network", "kr", [](DeviceOverrides& o) { o.network_country = ""; }, "machine-id", "Linux 6.1",
+       "English", ""},
+      {"no telephony", "kr", [](DeviceOverrides& o) { o.no_telephony = true; }, "machine-id", "Linux 6.1", "English",
+       std::nullopt},
       {"no telephony beats a country", "kr",
        [](DeviceOverrides& o) {
          o.network_country = "jp";
          o.no_telephony = true;
        },
        "machine-id", "Linux 6.1", "English", std::nullopt},
-      {"empty identifier is still an override", "kr",
-       [](DeviceOverrides& o) { o.unique_identifier = ""; }, "", "Linux 6.1", "English", "kr"},
+      {"empty identifier is still an override", "kr", [](DeviceOverrides& o) { o.unique_identifier = ""; }, "",
+       "Linux 6.1", "English", "kr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

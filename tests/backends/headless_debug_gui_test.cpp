@@ -1,8 +1,9 @@
+#include "backends/headless/headless_debug_gui.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "backends/headless/headless_debug_gui.h"
 #include "support/test_world.h"
 
 namespace flick::testing {

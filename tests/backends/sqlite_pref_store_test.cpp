@@ -20,15 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // Sets (or, given nullptr, unsets) an environment variable for the life of the object.
 
 // A plain connection to look at the file the way another tool would.
 class RawDb {
  public:
   explicit RawDb(const fs::path& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       throw std::runtime_error("cannot open " + path.string());
     }
   }
@@ -75,13 +73,10 @@ TEST(SqlitePrefStore, OpenReportsWhyItFailed) {
     const char* relative_path;
   };
   const Case cases[] = {
-      {"parent is a file", [](const fs::path& d) { std::ofstream(d / "blocker") << "x"; },
-       "blocker/prefs.sqlite3"},
-      {"not a database",
-       [](const fs::path& d) { std::ofstream(d / "prefs.sqlite3") << std::string(4096, 'g'); },
+      {"parent is a file", [](const fs::path& d) { std::ofstream(d / "blocker") << "x"; }, "blocker/prefs.sqlite3"},
+      {"not a database", [](const fs::path& d) { std::ofstream(d / "prefs.sqlite3") << std::string(4096, 'g'); },
        "prefs.sqlite3"},
-      {"written by a newer game",
-       [](const fs::path& d) { RawDb(d / "prefs.sqlite3").exec("PRAGMA user_version=99"); },
+      {"written by a newer game", [](const fs::path& d) { RawDb(d / "prefs.sqlite3").exec("PRAGMA user_version=99"); },
        "prefs.sqlite3"},
   };
   for (const auto& c : cases) {
@@ -113,8 +108,7 @@ TEST(SqlitePrefStore, KeysAndStringsAreStoredAsBlobs) {
   RawDb db(path);
   EXPECT_EQ(db.text("SELECT count(*) FROM entries"), "3");
   EXPECT_EQ(db.text("SELECT count(*) FROM entries WHERE typeof(key) <> 'blob'"), "0");
-  EXPECT_EQ(db.text("SELECT count(*) FROM entries WHERE kind = 1 AND typeof(text_value) <> 'blob'"),
-            "0");
+  EXPECT_EQ(db.text("SELECT count(*) FROM entries WHERE kind = 1 AND typeof(text_value) <> 'blob'"), "0");
 
   // A row another writer left with the key as BLOB is found by the same bytes.
   db.exec("INSERT INTO entries(key, kind, int_value) VALUES(X'6C6576656C', 0, 3)");  // "level"
@@ -149,8 +143,7 @@ std::string durable_key(std::uint32_t i) { return std::string("entry\0", 6) + st
 std::int32_t durable_int(std::uint32_t i) { return static_cast<std::int32_t>(i * 2654435761u); }
 std::string durable_text(std::uint32_t i) {
   std::string text = std::to_string(i) + ":";
-  while (text.size() < 200 + (i % 5) * 1200)
-    text += static_cast<char>('a' + (text.size() + i) % 26);
+  while (text.size() < 200 + (i % 5) * 1200) text += static_cast<char>('a' + (text.size() + i) % 26);
   return text;
 }
 bool durable_intact(const PrefStore& store, std::uint32_t i) {

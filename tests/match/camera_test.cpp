@@ -16,9 +16,11 @@ class Camera : public ::testing::Test {
   void load(float holder_yaw, float camera_yaw = 0) {
     std::string scene = R"({"objects": [
       {"name": "Ball", "position": [3, 1, 4], "euler": [30, 70, 10]},
-      {"name": "Holder", "euler": [0, )" + std::to_string(holder_yaw) + R"(, 0],
+      {"name": "Holder", "euler": [0, )" +
+                        std::to_string(holder_yaw) + R"(, 0],
        "components": [{"type": "Follow_Go", "OB_FOLLOW": "Ball"}]},
-      {"name": "Cam", "position": [0, 5, -10], "euler": [0, )" + std::to_string(camera_yaw) + R"(, 0],
+      {"name": "Cam", "position": [0, 5, -10], "euler": [0, )" +
+                        std::to_string(camera_yaw) + R"(, 0],
        "components": [{"type": "SmoothFollow", "target": "Holder"}]}]})";
     w.add_scene("S", scene);
     w.load("S");

@@ -14,10 +14,9 @@ TEST(FlickShot, ForceTable) {
   };
   // SidePower 2, UpPower 3, HitPower 5.
   const Case cases[] = {
-      {100, 300, 0.2f, {200, 900, 750}},
-      {100, 500, 0.2f, {200, 1200, 1250}},     // upward part capped at 3 × 400
-      {100, 400, 0.2f, {200, 1200, 1000}},     // exactly 400 is not capped
-      {-50, 401, 0.2f, {-100, 1200, 1002.5}},  // 401 is
+      {100, 300, 0.2f, {200, 900, 750}},      {100, 500, 0.2f, {200, 1200, 1250}},  // upward part capped at 3 × 400
+      {100, 400, 0.2f, {200, 1200, 1000}},                                          // exactly 400 is not capped
+      {-50, 401, 0.2f, {-100, 1200, 1002.5}},                                       // 401 is
       {100, 500, 0.025f, {200, 1200, 10000}},  // the guard drops this forward part later
       {100, -300, 0.2f, {200, -900, -750}},    // downward: nothing rejects it
   };

@@ -130,7 +130,8 @@ class MatchTest : public ::testing::Test {
   }
   std::string label(const char* path) {
     GameObject* o = any(path);
-    return o && o->get_component<UILabel>() ? o->get_component<UILabel>()->text() : "(no label at " + std::string(path) + ")";
+    return o && o->get_component<UILabel>() ? o->get_component<UILabel>()->text()
+                                            : "(no label at " + std::string(path) + ")";
   }
   // A swipe from press to release, `between` frames apart, each `micros` long.
   void swipe(Vec2 from, Vec2 to, int between = 4, std::int64_t micros = kFrame) {

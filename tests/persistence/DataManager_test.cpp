@@ -47,7 +47,8 @@ TEST(DataManager, FirstRunStoresANewRecordNamedAfterTheDevice) {
   for (int i = 0; i < 200; ++i) flags += i ? ",false" : "false";
   EXPECT_EQ(stored_json(*prefs),
             R"({"gold":0,"cash":0,"playerName":"0123456789AB","playerLevel":0,"playerExp":0,"MAX_SCORE":0,)"
-            R"("Inven":null,"stageClear":null,"Skin_Bool":[)" + flags + R"(],"Equiped_Skin":1})");
+            R"("Inven":null,"stageClear":null,"Skin_Bool":[)" +
+                flags + R"(],"Equiped_Skin":1})");
   EXPECT_EQ(prefs->get_int("Language", -1), 0);
   EXPECT_TRUE(manager_of(run).loaded());
 }
@@ -133,7 +134,10 @@ TEST(DataManager, ShortDeviceIdentifiersAreUsedWhole) {
       {"0123456789ab", "0123456789AB"},
       {"z0123456789ab", "0123456789AB"},
       {"id-\xED\x95\x9C-x", "ID-\xED\x95\x9C-X"},
-      {"\xED\x95\x9C" "0123456789a", "\xED\x95\x9C" "0123456789A"},
+      {"\xED\x95\x9C"
+       "0123456789a",
+       "\xED\x95\x9C"
+       "0123456789A"},
   };
   for (const auto& [id, expected] : cases) {
     auto prefs = make_memory_pref_store();
@@ -167,8 +171,7 @@ TEST(DataManager, ALowerScoreInALaterRunNeverReplacesTheBest) {
   for (int score : {7, 3}) {
     GameRun run(*prefs);
     play(run, (R"({"objects": [{"name": "Match", "components": [{"type": "BestScoreKeeper", "score": )" +
-               std::to_string(score) +
-               R"(}]}, {"name": "Save", "components": [{"type": "DataManager"}]}]})")
+               std::to_string(score) + R"(}]}, {"name": "Save", "components": [{"type": "DataManager"}]}]})")
                   .c_str());
     EXPECT_EQ(run.engine().find("Match")->get_component<BestScoreKeeper>()->best_seen, score == 7 ? 0 : 7);
   }
@@ -277,10 +280,15 @@ TEST(DataManager, AnUnreadableRecordKeepsTheNewRecordUntilTheNextSaveReplacesIt)
     GameRun run(*prefs);
     play(run);
     const std::string error = run.line_starting("error: ");
-    EXPECT_EQ(error.rfind(std::string("error: \"Save\" (DataManager): the stored save record cannot be read: ") +
-                              damage.reason, 0), 0u) << error;
+    EXPECT_EQ(
+        error.rfind(
+            std::string("error: \"Save\" (DataManager): the stored save record cannot be read: ") + damage.reason, 0),
+        0u)
+        << error;
     EXPECT_NE(error.find("the record in memory is kept and the next save replaces the entry; no copy of the entry "
-                         "was kept: the preference store has no folder on the device"), std::string::npos) << error;
+                         "was kept: the preference store has no folder on the device"),
+              std::string::npos)
+        << error;
     DataManager& m = manager_of(run);
     EXPECT_EQ(m.gameData, GameData{});  // Equiped_Skin 1, no player name
     EXPECT_FALSE(m.gameData.playerName);
@@ -329,8 +337,9 @@ TEST(DataManager, TheDebugOverlayIsDrawnOnlyInTestMode) {
   manager_of(run).TestMode = true;
   run.run_frames(1);
   ASSERT_EQ(gui.draws.size(), 10u);
-  const std::vector<std::string> texts = {"SaveData",  "LoadData",     "Refresh",           "Delete",    "NextScene",
-                                          "gold : 0",  "cash : 0",     "name : 456789ABCDEF", "level : 0", "exp : 0"};
+  const std::vector<std::string> texts = {"SaveData",  "LoadData", "Refresh",  "Delete",
+                                          "NextScene", "gold : 0", "cash : 0", "name : 456789ABCDEF",
+                                          "level : 0", "exp : 0"};
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(gui.draws[i].text, texts[i]);
   const GuiRect next = gui.find("NextScene")->rect;
   EXPECT_EQ((std::vector<float>{next.x, next.y, next.width, next.height}), (std::vector<float>{210, 210, 100, 100}));
@@ -362,7 +371,7 @@ TEST(DataManager, TheDebugOverlayButtonsSaveLoadFillEraseAndSwitchScene) {
   EXPECT_GE(m.gameData.playerExp, 0.0f);
   EXPECT_LE(m.gameData.playerExp, 95000.0f);
   EXPECT_EQ(*m.gameData.playerName, "Player_0.016667");  // the last frame's 16667 microseconds
-  EXPECT_EQ(stored_json(*prefs), created);  // nothing stored
+  EXPECT_EQ(stored_json(*prefs), created);               // nothing stored
   run.run_frames(1);
   EXPECT_EQ(gui.label_starting("gold : "), "gold : " + std::to_string(m.gameData.gold));
 

@@ -18,9 +18,9 @@ TEST(Global_GameData, ApiLevelIsTheThreeCharactersAfterTheFirstDash) {
       {"Android OS 13 / API- 33", 33},  // surrounding white space is allowed
       {"API-+33", 33},
       {"API--3 ", -3},
-      {"Linux 6.1.0 test", 0},           // no dash
-      {"Android OS 6 / API-2x)", 0},     // not an integer
-      {"Android OS 6 / API-2", 0},       // fewer than three characters follow
+      {"Linux 6.1.0 test", 0},        // no dash
+      {"Android OS 6 / API-2x)", 0},  // not an integer
+      {"Android OS 6 / API-2", 0},    // fewer than three characters follow
       {"API-", 0},
       {"API-   ", 0},
       {"API-+ 3", 0},
@@ -29,7 +29,8 @@ TEST(Global_GameData, ApiLevelIsTheThreeCharactersAfterTheFirstDash) {
   for (const auto& [text, level] : cases) EXPECT_EQ(api_level_of(text), level) << text;
 }
 
-constexpr const char* kGlobalsScene = R"({"objects": [{"name": "Globals", "components": [{"type": "Global_GameData"}]}]})";
+constexpr const char* kGlobalsScene =
+    R"({"objects": [{"name": "Globals", "components": [{"type": "Global_GameData"}]}]})";
 
 Global_GameData& globals_of(GameRun& run) { return *run.engine().find("Globals")->get_component<Global_GameData>(); }
 
@@ -58,7 +59,8 @@ TEST(Global_GameData, WakePublishesTheVersionAndFixesTheUserIdOnTheFirstRun) {
   prefs->set_int("REPEAT_NUM", 2);
   GameRun later(*prefs);
   later.device().id = "a-new-device-id-after-a-reset";
-  later.add_scene("Main", R"({"objects": [{"name": "Globals", "components": [{"type": "Global_GameData", "Version": "1.0.1"}]}]})");
+  later.add_scene(
+      "Main", R"({"objects": [{"name": "Globals", "components": [{"type": "Global_GameData", "Version": "1.0.1"}]}]})");
   later.load("Main");
   EXPECT_EQ(globals_of(later).user_id(), "0123456789AB");  // read back, not made again
   EXPECT_EQ(prefs->get_string("USERID"), "0123456789AB");

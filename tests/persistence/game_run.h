@@ -19,7 +19,7 @@ class FakeGui : public DebugGui {
     GuiRect rect;
     std::string text;
   };
-  std::vector<Draw> draws;     // everything drawn, all frames
+  std::vector<Draw> draws;            // everything drawn, all frames
   std::vector<std::string> to_press;  // labels pressed the next time they are drawn
 
   bool button(GuiRect rect, std::string_view label) override {

@@ -41,7 +41,8 @@ TEST(PersistenceScenario, TheRecordIsCreatedOnceThenLoadedOnEveryRestart) {
   const std::string prefs = " --prefs " + dir.file("prefs.sqlite3");
   auto first = run_process(game("--headless --scene Save --frames 3 --device-id device-abcdef012345" + prefs));
   ASSERT_EQ(first.exit_code, 0) << first.output;
-  EXPECT_EQ(lines_of(first.output), (std::vector<std::string>{"English", "NotFound : gameData Key", "Data Create : 데이터 생성"}));
+  EXPECT_EQ(lines_of(first.output),
+            (std::vector<std::string>{"English", "NotFound : gameData Key", "Data Create : 데이터 생성"}));
   auto second = run_process(game("--headless --scene Save --frames 3 --system-language Korean" + prefs));
   ASSERT_EQ(second.exit_code, 0) << second.output;
   EXPECT_EQ(lines_of(second.output), (std::vector<std::string>{"Korean", "Data Load : 기존데이터"}));
@@ -87,8 +88,8 @@ TEST(PersistenceScenario, AMistypedKeySettingCostsNoProgress) {
 TEST(PersistenceScenario, TheOverlaysButtonsStoreWhatTheNextRunLoads) {
   TempDir dir;
   const std::string prefs = " --prefs " + dir.file("prefs.sqlite3");
-  auto run = run_process(game("--headless --scene SaveOverlay --seconds 0.5 --seed 5 --input " + kAssets +
-                              "/overlay.input" + prefs));
+  auto run = run_process(
+      game("--headless --scene SaveOverlay --seconds 0.5 --seed 5 --input " + kAssets + "/overlay.input" + prefs));
   ASSERT_EQ(run.exit_code, 0) << run.output;
   auto shown = run_process(game("save show" + prefs));
   ASSERT_EQ(shown.exit_code, 0) << shown.output;
@@ -102,7 +103,8 @@ TEST(PersistenceScenario, TheOverlaysButtonsStoreWhatTheNextRunLoads) {
   EXPECT_EQ(record.value("MAX_SCORE", -1), 0);
   auto again = run_process(game("--headless --scene Save --frames 2 --snapshot " + dir.file("snap.json") + prefs));
   ASSERT_EQ(again.exit_code, 0) << again.output;
-  EXPECT_NE(testing::read_text_file(dir.file("snap.json")).find("\"gold\": " + std::to_string(gold)), std::string::npos);
+  EXPECT_NE(testing::read_text_file(dir.file("snap.json")).find("\"gold\": " + std::to_string(gold)),
+            std::string::npos);
 }
 
 TEST(PersistenceScenario, InspectorsNeverCreateAStore) {
@@ -122,7 +124,8 @@ TEST(PersistenceScenario, InspectorsNeverCreateAStore) {
 // match that scores less leaves the best as it was.
 TEST(PersistenceScenario, ABestScoreSurvivesALowerMatchAfterARestart) {
   TempDir dir;
-  const std::string match = kBinary + " --assets " + FLICK_ASSETS_DIR + " --headless --scene Match --autoplay --seconds 400";
+  const std::string match =
+      kBinary + " --assets " + FLICK_ASSETS_DIR + " --headless --scene Match --autoplay --seconds 400";
   auto best_after = [&](const std::string& store, int seed) {
     auto run = run_process(match + " --seed " + std::to_string(seed) + " --prefs " + store);
     EXPECT_EQ(run.exit_code, 0) << run.output;

@@ -2,11 +2,10 @@
 // with SIGKILL at random moments, and after every kill the stored record is the last one saved
 // or the one being saved, and reads back whole.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -79,7 +78,7 @@ TEST(SaveKill, ASaveThatReturnedSurvivesSigkillAndNoneIsHalfWritten) {
   const std::string path = dir.file("prefs.sqlite3");
   std::mt19937 random(2024);
   int expected_at_least = 0;  // the stored score after the previous kill
-  int kept_in_flight = 0;         // kills after a save had written but before it reported back
+  int kept_in_flight = 0;     // kills after a save had written but before it reported back
 
   for (int kill = 0; kill < kKills; ++kill) {
     int pipe_fds[2];

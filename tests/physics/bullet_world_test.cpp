@@ -1,6 +1,7 @@
+#include "backends/bullet/bullet_world.h"
+
 #include <gtest/gtest.h>
 
-#include "backends/bullet/bullet_world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"

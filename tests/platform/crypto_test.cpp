@@ -18,7 +18,9 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-std::string hex(const crypto::Md5Digest& d) { return hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size())); }
+std::string hex(const crypto::Md5Digest& d) {
+  return hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+}
 
 TEST(Crypto, Md5Vectors) {
   EXPECT_EQ(hex(crypto::md5("")), "d41d8cd98f00b204e9800998ecf8427e");
@@ -75,8 +77,12 @@ TEST(Crypto, DecryptRejectsAnotherKeyAndBrokenLengths) {
 }
 
 TEST(Crypto, Base64RoundTripsTheRfcVectors) {
-  const std::pair<const char*, const char*> vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+  const std::pair<const char*, const char*> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
                                                          {"foobar", "Zm9vYmFy"}};
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(crypto::base64_encode(plain), encoded);

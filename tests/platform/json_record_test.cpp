@@ -84,7 +84,7 @@ TEST(JsonRecord, FloatsUseSevenDigitsOrNineWhenSevenDoNotReadBack) {
       {1.0f / 3.0f, "0.333333343"},  // 0.3333333 is another float
       {95000.0f, "95000"},
       {1234567.0f, "1234567"},
-      {16777216.0f, "16777216"},      // 7 digits give 1.677722e+07, another float
+      {16777216.0f, "16777216"},  // 7 digits give 1.677722e+07, another float
       {next_after_one, "1.00000012"},
       {1.0f / 60.0f, "0.0166666675"},
       {0.016667f, "0.016667"},
@@ -125,9 +125,9 @@ TEST(JsonRecord, EscapesQuotesControlsLessThanAndAllButPrintableAscii) {
   EXPECT_EQ(string_text(std::string("\x01\x1f\x00", 3)), R"("\u0001\u001F\u0000")");
   EXPECT_EQ(string_text("<a>&'~"), R"("\u003Ca>&'~")");
   EXPECT_EQ(string_text("\x7f"), R"("\u007F")");
-  EXPECT_EQ(string_text("\xC3\xA9\xED\x95\x9C"), R"("\u00E9\uD55C")");                 // é 한
-  EXPECT_EQ(string_text("\xF0\x9F\x98\x80"), R"("\uD83D\uDE00")");                     // UTF-16 units
-  EXPECT_EQ(string_text("\xFF"), R"("\uFFFD")");                                       // not UTF-8
+  EXPECT_EQ(string_text("\xC3\xA9\xED\x95\x9C"), R"("\u00E9\uD55C")");  // é 한
+  EXPECT_EQ(string_text("\xF0\x9F\x98\x80"), R"("\uD83D\uDE00")");      // UTF-16 units
+  EXPECT_EQ(string_text("\xFF"), R"("\uFFFD")");                        // not UTF-8
 }
 
 TEST(JsonRecord, ReadsBackWhatItWrites) {

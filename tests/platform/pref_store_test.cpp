@@ -9,14 +9,12 @@
 
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/prefs.h"
-
 #include "support/scoped.h"
 
 namespace flick {
 namespace {
 
 using Value = std::variant<std::int32_t, std::string>;
-
 
 struct MemoryStores {
   std::unique_ptr<PrefStore> store = make_memory_pref_store();

@@ -18,19 +18,19 @@ TEST(TextUtf, DecodesWellFormedSequences) {
 // Each row: bytes, the code units they decode to.
 TEST(TextUtf, ReplacesEveryByteThatIsNotPartOfAWellFormedSequence) {
   const std::pair<std::string, std::u16string> cases[] = {
-      {"\x80", {R}},                                   // continuation with no lead
-      {"\xFE\xFF", {R, R}},                            // never lead bytes
-      {"\xC0\x80", {R, R}},                            // complete but overlong: one per byte
-      {"\xE0\x80\x80", {R, R, R}},                     // overlong three-byte form
-      {"\xED\xA0\x80", {R, R, R}},                     // a surrogate code point
-      {"\xF4\x90\x80\x80", {R, R, R, R}},              // above U+10FFFF
-      {"\xF8\x88\x80\x80\x80", {R, R, R, R, R}},       // five-byte form
+      {"\x80", {R}},                                     // continuation with no lead
+      {"\xFE\xFF", {R, R}},                              // never lead bytes
+      {"\xC0\x80", {R, R}},                              // complete but overlong: one per byte
+      {"\xE0\x80\x80", {R, R, R}},                       // overlong three-byte form
+      {"\xED\xA0\x80", {R, R, R}},                       // a surrogate code point
+      {"\xF4\x90\x80\x80", {R, R, R, R}},                // above U+10FFFF
+      {"\xF8\x88\x80\x80\x80", {R, R, R, R, R}},         // five-byte form
       {"\xFC\x84\x80\x80\x80\x80", {R, R, R, R, R, R}},  // six-byte form
-      {"\xE9\x80\x09", {R, R, u'\t'}},                 // cut short by a non-continuation byte
-      {"\xEC\xF8\x42", {R, R, u'B'}},                  // each lead cut short by the next
-      {"\xC2", {R}},                                   // cut short by the end
+      {"\xE9\x80\x09", {R, R, u'\t'}},                   // cut short by a non-continuation byte
+      {"\xEC\xF8\x42", {R, R, u'B'}},                    // each lead cut short by the next
+      {"\xC2", {R}},                                     // cut short by the end
       {"\xF0\x9F\x98", {R, R, R}},
-      {"\xC2\xC3\xA9", {R, 0xE9}},                     // the interrupting byte is decoded afresh
+      {"\xC2\xC3\xA9", {R, 0xE9}},  // the interrupting byte is decoded afresh
   };
   for (const auto& [bytes, units] : cases) EXPECT_EQ(utf8_to_utf16(bytes), units) << ::testing::PrintToString(bytes);
 }

@@ -36,8 +36,8 @@ TEST_F(Lifecycle, SceneLoadWakesInPhaseOrderAndStartsBeforeFirstUpdate) {
   EXPECT_EQ(journal(), (Lines{"B.wake", "B.active", "A.wake", "A.active", "C.wake", "C.active", "Off.wake"}));
   journal().clear();
   w.run_frames(1);
-  EXPECT_EQ(journal(), (Lines{"B.start", "A.start", "C.start", "B.update", "A.update", "C.update", "B.late",
-                              "A.late", "C.late"}));
+  EXPECT_EQ(journal(),
+            (Lines{"B.start", "A.start", "C.start", "B.update", "A.update", "C.update", "B.late", "A.late", "C.late"}));
 }
 
 TEST_F(Lifecycle, ActivationCallsOnlyOnRealChangesAndWakesLateObjectsOnce) {

@@ -166,10 +166,11 @@ TEST(MatchScenario, PauseButtonFreezesAndTheLobbyButtonLeavesAtNormalSpeed) {
   TempDir dir;
   std::string script = dir.file("pause.input");
   std::FILE* f = std::fopen(script.c_str(), "w");
-  std::fputs("4.0 down 360 300\n4.1 move 375 450\n4.25 up 400 727\n"  // a goal on its way
-             "4.5 click UI_GAME/Pause\n"
-             "9.0 click UI_PAUSE/Main\n",
-             f);
+  std::fputs(
+      "4.0 down 360 300\n4.1 move 375 450\n4.25 up 400 727\n"  // a goal on its way
+      "4.5 click UI_GAME/Pause\n"
+      "9.0 click UI_PAUSE/Main\n",
+      f);
   std::fclose(f);
   GameRun paused = play("--scene Match --seed 1 --input " + script + " --seconds 8.5");
   EXPECT_TRUE(paused.shown("UI_PAUSE"));

@@ -1,6 +1,7 @@
+#include "platform/scene/animation_player.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/scene/animation_player.h"
 #include "support/test_world.h"
 
 namespace flick::testing {

@@ -49,14 +49,15 @@ TEST(Music, FollowsThePreferenceZeroOrOneOnly) {
     std::optional<int> stored;
     bool muted_before, muted_after;
   };
-  const Case cases[] = {{std::nullopt, true, false}, {0, true, false}, {1, false, true},
-                        {2, true, true},             {2, false, false}, {-1, true, true}};
+  const Case cases[] = {{std::nullopt, true, false}, {0, true, false}, {1, false, true}, {2, true, true},
+                        {2, false, false},           {-1, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? *c.stored : 99);
     TestWorld w;
     if (c.stored) w.prefs().set_int("bgm", *c.stored);
     w.add_scene("S", std::string(R"({"objects": [{"name": "Music", "components": [
-        {"type": "AudioSource", "loop": true, "mute": )") + (c.muted_before ? "true" : "false") + R"(},
+        {"type": "AudioSource", "loop": true, "mute": )") +
+                         (c.muted_before ? "true" : "false") + R"(},
         {"type": "bgm", "thisaudio": "Music"}]}]})");
     w.load("S");
     w.run_frames(2);

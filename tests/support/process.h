@@ -1,11 +1,12 @@
 // process.h — runs a command for tests and returns its exit code and combined output.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace flick::testing {
 

@@ -1,3 +1,5 @@
+#include "ui/UIButtonMessageInt.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include "platform/ui/debug_log_message.h"
 #include "platform/ui/ui_event_system.h"
 #include "support/test_world.h"
-#include "ui/UIButtonMessageInt.h"
 
 namespace flick::testing {
 namespace {
@@ -18,7 +19,8 @@ constexpr Vec2 kAway{10, 10};
 std::string scene_with_button(const std::string& fields, bool active = true) {
   return R"({"objects": [
     {"name": "Receiver", "components": [{"type": "DebugLogMessage", "text": "got"}]},
-    {"name": "Button", "active": )" + std::string(active ? "true" : "false") + R"(, "components": [
+    {"name": "Button", "active": )" +
+         std::string(active ? "true" : "false") + R"(, "components": [
       {"type": "UISprite", "size": [200, 100]}, {"type": "UIControl"},
       {"type": "UIButtonMessageInt", "num": 7, "target": "Receiver", "functionName": "LogNumber", )" +
          fields + R"(}]}
@@ -149,17 +151,16 @@ TEST_P(IntButtonSelect, DeselectEndsTheHoverInEverySchemeSelectStartsItOnlyUnder
   EXPECT_EQ(sends(), GetParam().on_deselect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IntButtonSelect,
-    ::testing::Values(SelectCase{InputScheme::kMouse, "OnMouseOut", 0, 1},
-                      SelectCase{InputScheme::kTouch, "OnMouseOut", 0, 1},
-                      SelectCase{InputScheme::kController, "OnMouseOut", 0, 1},
-                      SelectCase{InputScheme::kMouse, "OnMouseOver", 0, 0},
-                      SelectCase{InputScheme::kTouch, "OnMouseOver", 0, 0},
-                      SelectCase{InputScheme::kController, "OnMouseOver", 1, 0}),
-    [](const auto& info) {
-      return std::string(input_scheme_name(info.param.scheme)) + "_" + info.param.trigger;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, IntButtonSelect,
+                         ::testing::Values(SelectCase{InputScheme::kMouse, "OnMouseOut", 0, 1},
+                                           SelectCase{InputScheme::kTouch, "OnMouseOut", 0, 1},
+                                           SelectCase{InputScheme::kController, "OnMouseOut", 0, 1},
+                                           SelectCase{InputScheme::kMouse, "OnMouseOver", 0, 0},
+                                           SelectCase{InputScheme::kTouch, "OnMouseOver", 0, 0},
+                                           SelectCase{InputScheme::kController, "OnMouseOver", 1, 0}),
+                         [](const auto& info) {
+                           return std::string(input_scheme_name(info.param.scheme)) + "_" + info.param.trigger;
+                         });
 
 TEST(IntButtonTargets, EmptyNameLeavesTargetAloneAbsentTargetBecomesSelfMissingReceiverIsSilent) {
   TestWorld w;

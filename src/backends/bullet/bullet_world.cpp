@@ -27,8 +27,7 @@ btScalar damping_of(float drag) {
 
 class BulletWorld final : public PhysicsWorld {
  public:
-  BulletWorld()
-      : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  BulletWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setGravity(btVector3(0, -9.81f, 0));
     // Only moving bodies need their bounds refreshed every step; moved static ones are refreshed
     // when they are moved.
@@ -171,8 +170,9 @@ class BulletWorld final : public PhysicsWorld {
   static std::unique_ptr<btCollisionShape> make_shape(Body& b, std::span<const ColliderShape> shapes) {
     float smallest = 0;
     for (const ColliderShape& s : shapes) {
-      float e = s.kind == ColliderShape::Kind::kSphere ? s.radius
-                                                       : std::min({s.half_extents.x, s.half_extents.y, s.half_extents.z});
+      float e = s.kind == ColliderShape::Kind::kSphere
+                    ? s.radius
+                    : std::min({s.half_extents.x, s.half_extents.y, s.half_extents.z});
       smallest = smallest == 0 ? e : std::min(smallest, e);
     }
     b.smallest_extent = smallest;

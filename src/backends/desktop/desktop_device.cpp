@@ -1,8 +1,6 @@
 // desktop_device.cpp — facts about the Linux desktop the game runs on.
 #include "backends/desktop/desktop_device.h"
 
-#include "platform/user_dirs.h"
-
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -20,6 +18,8 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+
+#include "platform/user_dirs.h"
 
 namespace flick {
 namespace {
@@ -123,14 +123,12 @@ std::string derive_identifier(std::string_view machine_id) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (HMAC(EVP_sha256(), kIdentifierKey.data(), static_cast<int>(kIdentifierKey.size()),
-           reinterpret_cast<const unsigned char*>(machine_id.data()), machine_id.size(), digest,
-           &size) == nullptr ||
+           reinterpret_cast<const unsigned char*>(machine_id.data()), machine_id.size(), digest, &size) == nullptr ||
       size < kIdHexDigits / 2) {
     throw std::runtime_error("device: cannot compute the device identifier");
   }
   return to_hex(digest, kIdHexDigits / 2);
 }
-
 
 struct LanguageName {
   std::string_view code;
@@ -139,22 +137,18 @@ struct LanguageName {
 
 // ISO 639-1 codes, with the old in/iw/sh some systems still use, sorted by code.
 constexpr LanguageName kLanguages[] = {
-    {"af", "Afrikaans"},  {"ar", "Arabic"},        {"be", "Belarusian"},
-    {"bg", "Bulgarian"},  {"bs", "SerboCroatian"}, {"ca", "Catalan"},
-    {"cs", "Czech"},      {"da", "Danish"},        {"de", "German"},
-    {"el", "Greek"},      {"en", "English"},       {"es", "Spanish"},
-    {"et", "Estonian"},   {"eu", "Basque"},        {"fi", "Finnish"},
-    {"fo", "Faroese"},    {"fr", "French"},        {"he", "Hebrew"},
-    {"hi", "Hindi"},      {"hr", "SerboCroatian"}, {"hu", "Hungarian"},
-    {"id", "Indonesian"}, {"in", "Indonesian"},    {"is", "Icelandic"},
-    {"it", "Italian"},    {"iw", "Hebrew"},        {"ja", "Japanese"},
-    {"ko", "Korean"},     {"lt", "Lithuanian"},    {"lv", "Latvian"},
-    {"nb", "Norwegian"},  {"nl", "Dutch"},         {"nn", "Norwegian"},
-    {"no", "Norwegian"},  {"pl", "Polish"},        {"pt", "Portuguese"},
-    {"ro", "Romanian"},   {"ru", "Russian"},       {"sh", "SerboCroatian"},
-    {"sk", "Slovak"},     {"sl", "Slovenian"},     {"sr", "SerboCroatian"},
-    {"sv", "Swedish"},    {"th", "Thai"},          {"tr", "Turkish"},
-    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},        {"be", "Belarusian"},    {"bg", "Bulgarian"},
+    {"bs", "SerboCroatian"}, {"ca", "Catalan"},       {"cs", "Czech"},         {"da", "Danish"},
+    {"de", "German"},        {"el", "Greek"},         {"en", "English"},       {"es", "Spanish"},
+    {"et", "Estonian"},      {"eu", "Basque"},        {"fi", "Finnish"},       {"fo", "Faroese"},
+    {"fr", "French"},        {"he", "Hebrew"},        {"hi", "Hindi"},         {"hr", "SerboCroatian"},
+    {"hu", "Hungarian"},     {"id", "Indonesian"},    {"in", "Indonesian"},    {"is", "Icelandic"},
+    {"it", "Italian"},       {"iw", "Hebrew"},        {"ja", "Japanese"},      {"ko", "Korean"},
+    {"lt", "Lithuanian"},    {"lv", "Latvian"},       {"nb", "Norwegian"},     {"nl", "Dutch"},
+    {"nn", "Norwegian"},     {"no", "Norwegian"},     {"pl", "Polish"},        {"pt", "Portuguese"},
+    {"ro", "Romanian"},      {"ru", "Russian"},       {"sh", "SerboCroatian"}, {"sk", "Slovak"},
+    {"sl", "Slovenian"},     {"sr", "SerboCroatian"}, {"sv", "Swedish"},       {"th", "Thai"},
+    {"tr", "Turkish"},       {"uk", "Ukrainian"},     {"vi", "Vietnamese"},
 };
 
 std::string chinese_name(const std::vector<std::string>& subtags) {

@@ -647,8 +647,8 @@ struct GlRenderer::Impl {
     // Glyph widths do not scale exactly with the size: step down until the text fits.
     for (int tries = 0; shrink && width_px > 0 && bitmap.image.width > width_px && req.pixel_size > 1 && tries < 4;
          ++tries) {
-      req.pixel_size = std::max(1, static_cast<int>(req.pixel_size * static_cast<float>(width_px) /
-                                                    static_cast<float>(bitmap.image.width)));
+      req.pixel_size = std::max(
+          1, static_cast<int>(req.pixel_size * static_cast<float>(width_px) / static_cast<float>(bitmap.image.width)));
       if (!options.text->render(req, bitmap) || bitmap.image.width <= 0) return nullptr;
     }
     TextPicture pic;

@@ -73,7 +73,10 @@ void HeadlessDebugGui::begin_overlay() {
   state_->pressed_this_frame.clear();
 }
 
-void HeadlessDebugGui::end_overlay() { state_->last = std::move(state_->drawing); state_->drawing.clear(); }
+void HeadlessDebugGui::end_overlay() {
+  state_->last = std::move(state_->drawing);
+  state_->drawing.clear();
+}
 
 void HeadlessDebugGui::press(std::string label) { state_->pending.push_back(std::move(label)); }
 

@@ -113,7 +113,8 @@ std::optional<std::string> base64_decode(std::string_view text, std::string* err
   }
   if (text.empty()) return std::string();
   std::string out(text.size() / 4 * 3 + 1, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), as_bytes(text), static_cast<int>(text.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), as_bytes(text), static_cast<int>(text.size()));
   if (n < 0) return failed(error, "not Base64");
   out.resize(static_cast<std::size_t>(n) - padding);  // EVP_DecodeBlock counts the padding bytes too
   return out;

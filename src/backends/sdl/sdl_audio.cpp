@@ -145,8 +145,10 @@ void SdlAudio::end_frame() {
     if (it->second.sounding() && open_) {
       float volume = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f);
       int level = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
-      if (it->second.music) Mix_VolumeMusic(level);
-      else Mix_Volume(it->second.channel, level);
+      if (it->second.music)
+        Mix_VolumeMusic(level);
+      else
+        Mix_Volume(it->second.channel, level);
     }
   }
   // Stopped, hidden and destroyed sources fall silent.

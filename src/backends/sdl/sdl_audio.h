@@ -49,8 +49,8 @@ class SdlAudio : public FrameService {
   // The cached clip of that name, loaded on first use; null (and one error line) when it cannot be read.
   void* load_once(std::map<std::string, void*>& cache, const std::string& name,
                   const std::function<void*(const char*)>& load);
-  void* clip(const std::string& name);             // Mix_Chunk*
-  void* music(const std::string& name);            // Mix_Music*
+  void* clip(const std::string& name);   // Mix_Chunk*
+  void* music(const std::string& name);  // Mix_Music*
   bool start(const AudioSource& s, Voice& v);
   void halt(Voice& v);
 

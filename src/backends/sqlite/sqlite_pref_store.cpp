@@ -1,8 +1,6 @@
 // sqlite_pref_store.cpp — the preference store kept in an SQLite file on disk.
 #include "backends/sqlite/sqlite_pref_store.h"
 
-#include "platform/user_dirs.h"
-
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+
+#include "platform/user_dirs.h"
 
 namespace flick {
 namespace {
@@ -38,14 +38,12 @@ constexpr const char* kList = "SELECT key, kind, int_value, text_value FROM entr
 // would bind SQL NULL instead, which never equals anything.
 int bind_bytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
   static constexpr char kNoBytes[1] = {0};
-  return sqlite3_bind_blob64(statement, index, bytes.empty() ? kNoBytes : bytes.data(),
-                             bytes.size(), SQLITE_STATIC);
+  return sqlite3_bind_blob64(statement, index, bytes.empty() ? kNoBytes : bytes.data(), bytes.size(), SQLITE_STATIC);
 }
 
 // Only this store writes the file, so a value outside 32 bits is a damaged row: it reads as absent.
 std::optional<std::int32_t> as_int32(std::int64_t value) {
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
   return static_cast<std::int32_t>(value);
@@ -89,7 +87,6 @@ bool query_text(sqlite3* db, const char* sql, std::string* out) {
   return rc == SQLITE_DONE;
 }
 
-
 }  // namespace
 
 struct SqlitePrefStore::Row {
@@ -99,15 +96,12 @@ struct SqlitePrefStore::Row {
 };
 
 void SqlitePrefStore::DbDeleter::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void SqlitePrefStore::StatementDeleter::operator()(sqlite3_stmt* statement) const {
-  sqlite3_finalize(statement);
-}
+void SqlitePrefStore::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 SqlitePrefStore::SqlitePrefStore(sqlite3* db) : db_(db) {}
 SqlitePrefStore::~SqlitePrefStore() = default;
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path,
-                                                       std::string* error) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string* error) {
   auto failed = [&](const std::string& reason) -> std::unique_ptr<SqlitePrefStore> {
     if (error != nullptr) *error = "cannot open preferences " + path + ": " + reason;
     return nullptr;
@@ -123,8 +117,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path,
 
   sqlite3* raw = nullptr;
   const int rc =
-      sqlite3_open_v2(path.c_str(), &raw,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_close_v2(raw);
@@ -156,8 +149,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path,
   if (!query_text(db, "PRAGMA user_version", &version_text)) return rolled_back(sqlite3_errmsg(db));
   const int version = std::atoi(version_text.c_str());
   if (version > kSchemaVersion) {
-    return rolled_back("it was written by a newer version of the game (schema " + version_text +
-                       ")");
+    return rolled_back("it was written by a newer version of the game (schema " + version_text + ")");
   }
   if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
     return rolled_back(sqlite3_errmsg(db));
@@ -190,8 +182,7 @@ bool SqlitePrefStore::prepare_all(std::string* error) {
                                                            {&list_, kList}};
   for (const auto& [slot, sql] : statements) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
       *error = sqlite3_errmsg(db_.get());
       return false;
     }
@@ -211,8 +202,7 @@ std::optional<SqlitePrefStore::Row> SqlitePrefStore::find_row(std::string_view k
   const int rc = sqlite3_step(statement);
   if (rc == SQLITE_DONE) return std::nullopt;
   if (rc != SQLITE_ROW) fail("read");
-  return Row{sqlite3_column_int(statement, 0), sqlite3_column_int64(statement, 1),
-             column_bytes(statement, 2)};
+  return Row{sqlite3_column_int(statement, 0), sqlite3_column_int64(statement, 1), column_bytes(statement, 2)};
 }
 
 void SqlitePrefStore::run_write(sqlite3_stmt* statement) const {
@@ -234,8 +224,7 @@ std::optional<std::string> SqlitePrefStore::find_string(std::string_view key) co
 void SqlitePrefStore::set_int(std::string_view key, std::int32_t value) {
   sqlite3_stmt* statement = upsert_.get();
   StatementUse use(statement);
-  if (bind_bytes(statement, 1, key) != SQLITE_OK ||
-      sqlite3_bind_int(statement, 2, kKindInt) != SQLITE_OK ||
+  if (bind_bytes(statement, 1, key) != SQLITE_OK || sqlite3_bind_int(statement, 2, kKindInt) != SQLITE_OK ||
       sqlite3_bind_int64(statement, 3, value) != SQLITE_OK) {
     fail("write");
   }
@@ -245,8 +234,7 @@ void SqlitePrefStore::set_int(std::string_view key, std::int32_t value) {
 void SqlitePrefStore::set_string(std::string_view key, std::string_view value) {
   sqlite3_stmt* statement = upsert_.get();
   StatementUse use(statement);
-  if (bind_bytes(statement, 1, key) != SQLITE_OK ||
-      sqlite3_bind_int(statement, 2, kKindString) != SQLITE_OK ||
+  if (bind_bytes(statement, 1, key) != SQLITE_OK || sqlite3_bind_int(statement, 2, kKindString) != SQLITE_OK ||
       bind_bytes(statement, 4, value) != SQLITE_OK) {
     fail("write");
   }

@@ -14,7 +14,6 @@ void BoxCollider::describe(Describe<BoxCollider>& d) {
   d.field("size", &BoxCollider::size);
 }
 
-
 FLICK_COMPONENT(BoxCollider)
 
 }  // namespace flick

@@ -15,11 +15,11 @@ class Rigidbody;
 
 class Collider : public Component {
  public:
-  Vec3 center;              // authored: offset from the object's origin, in its own axes
-  bool is_trigger = false;  // authored: reports entries (on_trigger) and pushes nothing
-  float friction = 0.5f;    // authored
+  Vec3 center;                 // authored: offset from the object's origin, in its own axes
+  bool is_trigger = false;     // authored: reports entries (on_trigger) and pushes nothing
+  float friction = 0.5f;       // authored
   float rolling_friction = 0;  // authored: resists rolling (grass that stops a rolling ball)
-  float bounciness = 0;     // authored: 0 no bounce, 1 keeps all its speed
+  float bounciness = 0;        // authored: 0 no bounce, 1 keeps all its speed
 
   // The shape as the world needs it, with the object's scale applied.
   virtual ColliderShape shape() const = 0;

@@ -98,8 +98,10 @@ void Rigidbody::set_angular_velocity(Vec3 v) {
 
 void Rigidbody::add_force(Vec3 force) {
   if (!finite(force)) return report_error("refused a force that is not finite: " + text_of(force));
-  if (body_ != kNoBody) world_->add_force(body_, force);
-  else pending_force_ += force;
+  if (body_ != kNoBody)
+    world_->add_force(body_, force);
+  else
+    pending_force_ += force;
 }
 
 void Rigidbody::set_use_gravity(bool on) {
@@ -125,7 +127,6 @@ void Rigidbody::describe(Describe<Rigidbody>& d) {
       .internal("angular_velocity", &Rigidbody::angular_velocity_)
       .internal("pending_force", &Rigidbody::pending_force_);
 }
-
 
 FLICK_COMPONENT(Rigidbody)
 

@@ -12,11 +12,11 @@ namespace flick {
 
 class Rigidbody : public Component {
  public:
-  float mass = 1;             // authored
-  float drag = 0;             // authored: per second, speed falls as exp(-drag × t)
-  float angular_drag = 0.05f; // authored: the same for spin
-  bool use_gravity = true;    // authored: the starting state
-  bool continuous = false;    // authored: sweep fast motion so thin colliders are not passed
+  float mass = 1;              // authored
+  float drag = 0;              // authored: per second, speed falls as exp(-drag × t)
+  float angular_drag = 0.05f;  // authored: the same for spin
+  bool use_gravity = true;     // authored: the starting state
+  bool continuous = false;     // authored: sweep fast motion so thin colliders are not passed
 
   Vec3 velocity() const;
   void set_velocity(Vec3 v);
@@ -47,9 +47,9 @@ class Rigidbody : public Component {
   BodyId body_ = kNoBody;
   bool active_ = false;
   bool leaving_ = false;
-  Vec3 velocity_;          // shown in the snapshot; the world's value while a body exists
+  Vec3 velocity_;  // shown in the snapshot; the world's value while a body exists
   Vec3 angular_velocity_;
-  Vec3 pending_force_;     // without a world: the force the next step would apply
+  Vec3 pending_force_;  // without a world: the force the next step would apply
 };
 
 }  // namespace flick

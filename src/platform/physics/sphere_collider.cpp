@@ -17,7 +17,6 @@ void SphereCollider::describe(Describe<SphereCollider>& d) {
   d.field("radius", &SphereCollider::radius);
 }
 
-
 FLICK_COMPONENT(SphereCollider)
 
 }  // namespace flick

@@ -40,7 +40,8 @@ class DescParser {
   const std::string& error() const { return error_; }
 
   void object(const Json& j, const std::string& parent_path, ObjectDesc& out) {
-    if (!j.is_object()) return fail(parent_path.empty() ? "(top level)" : parent_path, "an object must be a JSON object");
+    if (!j.is_object())
+      return fail(parent_path.empty() ? "(top level)" : parent_path, "an object must be a JSON object");
     auto name = j.find("name");
     if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
       return fail(parent_path.empty() ? "(top level)" : parent_path, "every object needs a \"name\" text");
@@ -61,7 +62,8 @@ class DescParser {
       } else if (key == "scale") {
         if (!vec3(v, out.scale)) return fail(path + ": scale", "expected [x, y, z]");
       } else if (key == "rotation") {
-        if (!v.is_array() || v.size() != 4 || !all_numbers(v)) return fail(path + ": rotation", "expected [x, y, z, w]");
+        if (!v.is_array() || v.size() != 4 || !all_numbers(v))
+          return fail(path + ": rotation", "expected [x, y, z, w]");
         out.rotation = Quat{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()}.normalized();
       } else if (key == "euler") {
         Vec3 e;

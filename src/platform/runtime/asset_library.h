@@ -43,9 +43,7 @@ class AssetLibrary {
   void add_text(std::string path, std::string text);
 
   std::string scene_file(const std::string& name) const { return root_ + "/scenes/" + name + ".scene"; }
-  std::string template_file(const std::string& name) const {
-    return root_ + "/templates/" + name + ".template";
-  }
+  std::string template_file(const std::string& name) const { return root_ + "/templates/" + name + ".template"; }
 
  private:
   std::string root_;
@@ -56,7 +54,7 @@ class AssetLibrary {
 
 // Reads a scene or template file's text into a description; checks structure, component type
 // names and field names. Values are checked when the objects are made.
-std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file,
-                                            const std::string& text, std::string* error);
+std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file, const std::string& text,
+                                            std::string* error);
 
 }  // namespace flick

@@ -24,7 +24,7 @@ struct Engine::RoutineSlot {
   Routine::Handle handle;
   std::uint64_t seq = 0;
   WaitRequest::Kind waiting = WaitRequest::Kind::kNone;
-  double due_us = 0;                 // seconds waits: scaled time at which the wait is over
+  double due_us = 0;                   // seconds waits: scaled time at which the wait is over
   std::uint64_t not_before_frame = 0;  // every wait resumes in a later frame
   std::function<bool()> condition;
   bool running = false;
@@ -58,9 +58,7 @@ Engine::~Engine() {
     }
 }
 
-void Engine::remove_frame_service(FrameService* service) {
-  std::erase(frame_services_, service);
-}
+void Engine::remove_frame_service(FrameService* service) { std::erase(frame_services_, service); }
 
 void Engine::trace(std::string_view event, std::string_view args) {
   if (trace_) trace_->event(event, args);
@@ -224,11 +222,15 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
   if (parent == parent_ || parent == this || (parent && parent->is_descendant_of(*this))) return;
   Vec3 world_pos = position();
   Quat world_rot = rotation();
-  if (parent_) std::erase(parent_->children_, this);
-  else if (in_world_) std::erase(engine_->roots_, this);
+  if (parent_)
+    std::erase(parent_->children_, this);
+  else if (in_world_)
+    std::erase(engine_->roots_, this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
-  else if (in_world_) engine_->roots_.push_back(this);
+  if (parent_)
+    parent_->children_.push_back(this);
+  else if (in_world_)
+    engine_->roots_.push_back(this);
   if (keep_world) {
     set_position(world_pos);
     set_rotation(world_rot);
@@ -307,8 +309,10 @@ void Engine::destroy_now(GameObject& o) {
     x.lifetime_.end();
   };
   finish(o);
-  if (o.parent_) std::erase(o.parent_->children_, &o);
-  else std::erase(roots_, &o);
+  if (o.parent_)
+    std::erase(o.parent_->children_, &o);
+  else
+    std::erase(roots_, &o);
   o.parent_ = nullptr;
   retire(o);
   ordered_dirty_ = true;
@@ -589,8 +593,7 @@ void Engine::load_scene(std::string_view name) {
   pending_scene_ = n;
 }
 
-bool Engine::build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made,
-                         std::string* error) {
+bool Engine::build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error) {
   auto desc = services_.assets->scene(name, error);
   if (!desc) return false;
   SceneBuilder builder(*this, name, desc->file);
@@ -612,8 +615,10 @@ bool Engine::load_scene_now(std::string_view name, std::string* error) {
     if (r->survive_scene_loads_) continue;
     std::function<void(GameObject&)> lift = [&](GameObject& x) {
       for (GameObject* c : std::vector<GameObject*>(x.children_)) {
-        if (c->survive_scene_loads_) c->set_parent(nullptr, true);
-        else lift(*c);
+        if (c->survive_scene_loads_)
+          c->set_parent(nullptr, true);
+        else
+          lift(*c);
       }
     };
     lift(*r);
@@ -784,9 +789,15 @@ void Engine::phase_routines() {
     if (s.finished || s.cancelled || !s.handle || frame_ < s.not_before_frame) continue;
     bool ready = false;
     switch (s.waiting) {
-      case WaitRequest::Kind::kSeconds: ready = scaled_time_us_ >= s.due_us; break;
-      case WaitRequest::Kind::kCondition: ready = !s.condition || s.condition(); break;
-      default: ready = true; break;
+      case WaitRequest::Kind::kSeconds:
+        ready = scaled_time_us_ >= s.due_us;
+        break;
+      case WaitRequest::Kind::kCondition:
+        ready = !s.condition || s.condition();
+        break;
+      default:
+        ready = true;
+        break;
     }
     if (ready) resume(s);
   }

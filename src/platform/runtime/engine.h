@@ -9,12 +9,12 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <typeindex>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/device.h"
@@ -52,7 +52,7 @@ struct EngineServices {
 
 class Engine {
  public:
-  static constexpr std::int64_t kFixedStepMicros = 20'000;           // 0.02 s of scaled time
+  static constexpr std::int64_t kFixedStepMicros = 20'000;            // 0.02 s of scaled time
   static constexpr std::int64_t kMaximumDeltaMicros = 1'000'000 / 3;  // longest frame time counted
   static constexpr int kSleepNever = -1;
   static constexpr int kSleepSystemSetting = -2;
@@ -137,11 +137,11 @@ class Engine {
   std::vector<std::string> validate_assets();
 
   // ---- time ----
-  double time() const { return scaled_time_us_ / 1e6; }                      // scaled seconds
-  double delta_time() const { return delta_us_ / 1e6; }                      // scaled frame time
-  double unscaled_time() const { return unscaled_time_us_ / 1e6; }           // at the end of this frame
+  double time() const { return scaled_time_us_ / 1e6; }             // scaled seconds
+  double delta_time() const { return delta_us_ / 1e6; }             // scaled frame time
+  double unscaled_time() const { return unscaled_time_us_ / 1e6; }  // at the end of this frame
   double unscaled_delta_time() const { return unscaled_delta_us_ / 1e6; }
-  std::int64_t frame_start_micros() const { return frame_start_us_; }        // unscaled
+  std::int64_t frame_start_micros() const { return frame_start_us_; }  // unscaled
   double fixed_delta_time() const { return kFixedStepMicros / 1e6; }
   double maximum_delta_time() const { return kMaximumDeltaMicros / 1e6; }
   float time_scale() const { return time_scale_; }

@@ -97,8 +97,7 @@ class GameObject {
   // (inactive) object receives no messages: it answers as if none of its components had the operation.
   bool send_message(std::string_view name, const MessageArg& arg = {}, Receiver receiver = Receiver::kNotRequired);
   // The same, to this object and each of its active descendants, once each.
-  bool broadcast_message(std::string_view name, const MessageArg& arg = {},
-                         Receiver receiver = Receiver::kNotRequired);
+  bool broadcast_message(std::string_view name, const MessageArg& arg = {}, Receiver receiver = Receiver::kNotRequired);
 
   // Keeps this object (and its children) alive across scene loads.
   void mark_survive_scene_loads() { survive_scene_loads_ = true; }

@@ -28,8 +28,7 @@ class Ref {
     if (target) watch_ = target->lifetime().watch();
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return ptr_ && !watch_.expired() ? ptr_ : nullptr; }
   T* operator->() const { return get(); }

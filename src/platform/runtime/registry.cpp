@@ -11,11 +11,16 @@ namespace flick {
 
 const char* arg_kind_name(ArgKind kind) {
   switch (kind) {
-    case ArgKind::kNone: return "no argument";
-    case ArgKind::kInt: return "an int";
-    case ArgKind::kFloat: return "a float";
-    case ArgKind::kString: return "a text";
-    case ArgKind::kObject: return "a scene object";
+    case ArgKind::kNone:
+      return "no argument";
+    case ArgKind::kInt:
+      return "an int";
+    case ArgKind::kFloat:
+      return "a float";
+    case ArgKind::kString:
+      return "a text";
+    case ArgKind::kObject:
+      return "a scene object";
   }
   return "?";
 }
@@ -104,8 +109,10 @@ void put_float(Json& j, float v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   double d = std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
-  if (d == std::floor(d) && std::fabs(d) < 1e15) j = static_cast<std::int64_t>(d);
-  else j = d;
+  if (d == std::floor(d) && std::fabs(d) < 1e15)
+    j = static_cast<std::int64_t>(d);
+  else
+    j = d;
 }
 
 bool number_array(const Json& j, std::size_t n, float* out) {
@@ -138,8 +145,10 @@ void load_named(NamedAsset<Tag>& out, const Json& j, LoadContext& ctx, const cha
 
 template <class Tag>
 void save_named(const NamedAsset<Tag>& v, Json& j) {
-  if (v.name.empty()) j = nullptr;
-  else j = v.name;
+  if (v.name.empty())
+    j = nullptr;
+  else
+    j = v.name;
 }
 
 }  // namespace
@@ -174,8 +183,10 @@ void FieldCodec<double>::load(double& out, const Json& j, LoadContext& ctx) {
   out = j.get<double>();
 }
 void FieldCodec<double>::save(const double& v, Json& j, const SaveContext&) {
-  if (std::isfinite(v)) j = v;
-  else j = nullptr;
+  if (std::isfinite(v))
+    j = v;
+  else
+    j = nullptr;
 }
 
 const char* FieldCodec<std::string>::kind() { return "text"; }
@@ -249,8 +260,10 @@ void FieldCodec<Color>::load(Color& out, const Json& j, LoadContext& ctx) {
       int bytes[4] = {0, 0, 0, 255};
       for (std::size_t i = 0; ok && i + 1 < s.size(); i += 2) {
         int hi = hex_digit(s[i + 1]), lo = i + 2 < s.size() ? hex_digit(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0) ok = false;
-        else bytes[i / 2] = hi * 16 + lo;
+        if (hi < 0 || lo < 0)
+          ok = false;
+        else
+          bytes[i / 2] = hi * 16 + lo;
       }
       if (ok) {
         out = {bytes[0] / 255.f, bytes[1] / 255.f, bytes[2] / 255.f, bytes[3] / 255.f};
@@ -278,8 +291,10 @@ void FieldCodec<TextAsset>::load(TextAsset& out, const Json& j, LoadContext& ctx
   ctx.resolve_text(j.get<std::string>(), out);
 }
 void FieldCodec<TextAsset>::save(const TextAsset& v, Json& j, const SaveContext&) {
-  if (v) j = v->name;
-  else j = nullptr;
+  if (v)
+    j = v->name;
+  else
+    j = nullptr;
 }
 
 const char* FieldCodec<TemplateRef>::kind() { return "template"; }
@@ -292,8 +307,10 @@ void FieldCodec<TemplateRef>::load(TemplateRef& out, const Json& j, LoadContext&
   ctx.resolve_template(j.get<std::string>(), out);
 }
 void FieldCodec<TemplateRef>::save(const TemplateRef& v, Json& j, const SaveContext&) {
-  if (v) j = v.name;
-  else j = nullptr;
+  if (v)
+    j = v.name;
+  else
+    j = nullptr;
 }
 
 const char* FieldCodec<FontRef>::kind() { return "font"; }
@@ -328,8 +345,10 @@ void FieldCodec<Ref<GameObject>>::load(Ref<GameObject>& out, const Json& j, Load
   });
 }
 void FieldCodec<Ref<GameObject>>::save(const Ref<GameObject>& v, Json& j, const SaveContext& ctx) {
-  if (v) j = ctx.path_of(*v);
-  else j = nullptr;
+  if (v)
+    j = ctx.path_of(*v);
+  else
+    j = nullptr;
 }
 
 namespace detail {

@@ -111,13 +111,13 @@ struct EnumName {
 };
 template <class E>
 struct EnumTraits;
-#define FLICK_ENUM_NAMES(E, ...)                       \
-  template <>                                          \
-  struct flick::EnumTraits<E> {                        \
-    static std::span<const ::flick::EnumName> names() { \
+#define FLICK_ENUM_NAMES(E, ...)                              \
+  template <>                                                 \
+  struct flick::EnumTraits<E> {                               \
+    static std::span<const ::flick::EnumName> names() {       \
       static const ::flick::EnumName table[] = {__VA_ARGS__}; \
-      return table;                                    \
-    }                                                  \
+      return table;                                           \
+    }                                                         \
   };
 
 namespace detail {
@@ -168,8 +168,10 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static const char* kind() { return "component reference"; }
   static void load(Ref<T>& out, const Json& j, LoadContext& ctx);
   static void save(const Ref<T>& value, Json& j, const SaveContext& ctx) {
-    if (value) json_ops::set_string(j, detail::path_of_component(*value.get(), ctx));
-    else json_ops::set_null(j);
+    if (value)
+      json_ops::set_string(j, detail::path_of_component(*value.get(), ctx));
+    else
+      json_ops::set_null(j);
   }
 };
 
@@ -288,14 +290,12 @@ class Describe {
   // An authored field: scenes and templates may set it; the snapshot shows it.
   // (Members of a base class of T may be named too.)
   template <class F, class B>
-    requires std::is_base_of_v<B, T>
-  Describe& field(const char* name, F B::*member) {
+  requires std::is_base_of_v<B, T> Describe& field(const char* name, F B::*member) {
     return add_field(name, member, true);
   }
   // An internal field: shown in the snapshot only.
   template <class F, class B>
-    requires std::is_base_of_v<B, T>
-  Describe& internal(const char* name, F B::*member) {
+  requires std::is_base_of_v<B, T> Describe& internal(const char* name, F B::*member) {
     return add_field(name, member, false);
   }
   // A class-wide field, shown in the snapshot as "Type.name".
@@ -308,38 +308,30 @@ class Describe {
   }
   // An operation reachable as a message by name (no parameter, or one int, float, text or object).
   template <class B>
-    requires std::is_base_of_v<B, T>
-  Describe& message(const char* name, void (B::*fn)()) {
-    info_.messages.push_back({name, ArgKind::kNone, [fn](Component& c, const MessageArg&) {
-                                (static_cast<T&>(c).*fn)();
-                              }});
+  requires std::is_base_of_v<B, T> Describe& message(const char* name, void (B::*fn)()) {
+    info_.messages.push_back(
+        {name, ArgKind::kNone, [fn](Component& c, const MessageArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <class A, class B>
-    requires std::is_base_of_v<B, T>
-  Describe& message(const char* name, void (B::*fn)(A)) {
+  requires std::is_base_of_v<B, T> Describe& message(const char* name, void (B::*fn)(A)) {
     using Tr = detail::ArgOf<A>;
-    info_.messages.push_back({name, Tr::kind, [fn](Component& c, const MessageArg& a) {
-                                (static_cast<T&>(c).*fn)(Tr::get(a));
-                              }});
+    info_.messages.push_back(
+        {name, Tr::kind, [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(Tr::get(a)); }});
     return *this;
   }
   // A routine that can be started by name.
   template <class B>
-    requires std::is_base_of_v<B, T>
-  Describe& routine(const char* name, Routine (B::*fn)()) {
-    info_.routines.push_back({name, ArgKind::kNone, [fn](Component& c, const MessageArg&) {
-                                return (static_cast<T&>(c).*fn)();
-                              }});
+  requires std::is_base_of_v<B, T> Describe& routine(const char* name, Routine (B::*fn)()) {
+    info_.routines.push_back(
+        {name, ArgKind::kNone, [fn](Component& c, const MessageArg&) { return (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <class A, class B>
-    requires std::is_base_of_v<B, T>
-  Describe& routine(const char* name, Routine (B::*fn)(A)) {
+  requires std::is_base_of_v<B, T> Describe& routine(const char* name, Routine (B::*fn)(A)) {
     using Tr = detail::ArgOf<A>;
-    info_.routines.push_back({name, Tr::kind, [fn](Component& c, const MessageArg& a) {
-                                return (static_cast<T&>(c).*fn)(Tr::get(a));
-                              }});
+    info_.routines.push_back(
+        {name, Tr::kind, [fn](Component& c, const MessageArg& a) { return (static_cast<T&>(c).*fn)(Tr::get(a)); }});
     return *this;
   }
   // Execution order within each phase (default 0; lower first).
@@ -352,13 +344,12 @@ class Describe {
   template <class F, class B>
   Describe& add_field(const char* name, F B::*member, bool authored) {
     using Codec = FieldCodec<F>;
-    info_.fields.push_back({name, Codec::kind(), authored,
-                            [member](Component& c, const Json& j, LoadContext& ctx) {
-                              Codec::load(static_cast<T&>(c).*member, j, ctx);
-                            },
-                            [member](const Component& c, Json& j, const SaveContext& ctx) {
-                              Codec::save(static_cast<const T&>(c).*member, j, ctx);
-                            }});
+    info_.fields.push_back(
+        {name, Codec::kind(), authored,
+         [member](Component& c, const Json& j, LoadContext& ctx) { Codec::load(static_cast<T&>(c).*member, j, ctx); },
+         [member](const Component& c, Json& j, const SaveContext& ctx) {
+           Codec::save(static_cast<const T&>(c).*member, j, ctx);
+         }});
     return *this;
   }
   TypeInfo& info_;
@@ -385,7 +376,7 @@ bool Registry::add(const char* name) {
 
 template <class T>
 void FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::load(Ref<T>& out, const Json& j,
-                                                                                    LoadContext& ctx) {
+                                                                                 LoadContext& ctx) {
   if (json_ops::is_null(j)) {
     out = nullptr;
     return;
@@ -407,8 +398,8 @@ void FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::load
 }  // namespace flick
 
 // Registers a component type under its own name. Place once, in the type's .cpp file.
-#define FLICK_COMPONENT(T)                                                           \
-  namespace {                                                                        \
+#define FLICK_COMPONENT(T)                                                                    \
+  namespace {                                                                                 \
   [[maybe_unused]] const bool flick_component_registered_##T = ::flick::Registry::add<T>(#T); \
   }
 

@@ -22,8 +22,7 @@ class SceneBuilder {
   SceneBuilder(Engine& engine, std::string name, std::string file);
   // Makes the objects of `roots` and their children into `made` (parents before children).
   // False with "FILE: OBJECT PATH: COMPONENT.FIELD: what" on the first fault; `made` is then empty.
-  bool build(const std::vector<ObjectDesc>& roots, std::vector<std::unique_ptr<GameObject>>& made,
-             std::string* error);
+  bool build(const std::vector<ObjectDesc>& roots, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
   // Throws away objects that were made but never joined the world.
   static void discard(std::vector<std::unique_ptr<GameObject>>& made);
 

@@ -8,14 +8,19 @@ namespace flick {
 const char* FieldCodec<AnimationClip>::kind() { return "animation clip"; }
 
 void FieldCodec<AnimationClip>::load(AnimationClip& out, const Json& j, LoadContext& ctx) {
-  if (!j.is_object()) return ctx.fail("expected {\"name\": ..., \"length\": ..., \"loop\": ...}, got " + json_ops::describe(j));
+  if (!j.is_object())
+    return ctx.fail("expected {\"name\": ..., \"length\": ..., \"loop\": ...}, got " + json_ops::describe(j));
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     const Json& v = it.value();
-    if (k == "name" && v.is_string() && !v.get<std::string>().empty()) out.name = v.get<std::string>();
-    else if (k == "length" && v.is_number() && v.get<float>() >= 0) out.length = v.get<float>();
-    else if (k == "loop" && v.is_boolean()) out.loop = v.get<bool>();
-    else return ctx.fail("clip key \"" + k + "\": unknown or not valid: " + json_ops::describe(v));
+    if (k == "name" && v.is_string() && !v.get<std::string>().empty())
+      out.name = v.get<std::string>();
+    else if (k == "length" && v.is_number() && v.get<float>() >= 0)
+      out.length = v.get<float>();
+    else if (k == "loop" && v.is_boolean())
+      out.loop = v.get<bool>();
+    else
+      return ctx.fail("clip key \"" + k + "\": unknown or not valid: " + json_ops::describe(v));
   }
   if (out.name.empty()) ctx.fail("every clip needs a \"name\"");
 }

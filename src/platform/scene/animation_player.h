@@ -30,7 +30,7 @@ struct FieldCodec<AnimationClip> {
 class AnimationPlayer : public Component {
  public:
   std::vector<AnimationClip> clips;  // authored
-  std::string play_on_start;             // authored: a clip started before the first frame, or ""
+  std::string play_on_start;         // authored: a clip started before the first frame, or ""
 
   // Plays the clip from its start and stops every other clip. An unknown name is an error line
   // and nothing changes. Returns whether it plays.

@@ -53,8 +53,10 @@ void UIButtonMessage::send() {
   if (functionName.empty()) return;
   if (!target) target = &game_object();
   MessageArg sender = Ref<GameObject>(&game_object());
-  if (includeChildren) target->broadcast_message(functionName, sender, Receiver::kRequired);
-  else target->send_message(functionName, sender, Receiver::kRequired);
+  if (includeChildren)
+    target->broadcast_message(functionName, sender, Receiver::kRequired);
+  else
+    target->send_message(functionName, sender, Receiver::kRequired);
 }
 
 FLICK_COMPONENT(UIButtonMessage)

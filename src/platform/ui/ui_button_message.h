@@ -25,8 +25,8 @@ class UIButtonMessage : public Component {
  public:
   enum class Trigger { OnClick, OnMouseOver, OnMouseOut, OnPress, OnRelease, OnDoubleClick };
 
-  Ref<GameObject> target;     // receiver; absent: this object (set at the first send)
-  std::string functionName;   // the operation called; empty: nothing is sent
+  Ref<GameObject> target;    // receiver; absent: this object (set at the first send)
+  std::string functionName;  // the operation called; empty: nothing is sent
   Trigger trigger = Trigger::OnClick;
   bool includeChildren = false;  // also every active object below the target
 
@@ -49,5 +49,5 @@ class UIButtonMessage : public Component {
 
 }  // namespace flick
 
-FLICK_ENUM_NAMES(flick::UIButtonMessage::Trigger, {"OnClick", 0}, {"OnMouseOver", 1}, {"OnMouseOut", 2},
-                 {"OnPress", 3}, {"OnRelease", 4}, {"OnDoubleClick", 5})
+FLICK_ENUM_NAMES(flick::UIButtonMessage::Trigger, {"OnClick", 0}, {"OnMouseOver", 1}, {"OnMouseOut", 2}, {"OnPress", 3},
+                 {"OnRelease", 4}, {"OnDoubleClick", 5})

@@ -21,9 +21,12 @@ void hit_test(const GameObject& object, Vec2 point, UIControl*& best) {
 
 const char* input_scheme_name(InputScheme scheme) {
   switch (scheme) {
-    case InputScheme::kMouse: return "mouse";
-    case InputScheme::kTouch: return "touch";
-    case InputScheme::kController: return "controller";
+    case InputScheme::kMouse:
+      return "mouse";
+    case InputScheme::kTouch:
+      return "touch";
+    case InputScheme::kController:
+      return "controller";
   }
   return "?";
 }
@@ -57,8 +60,10 @@ GameObject* UIEventSystem::object_under_pointer() const {
 
 GameObject* UIEventSystem::highlighted_object() const {
   switch (scheme_) {
-    case InputScheme::kMouse: return object_under_pointer();
-    case InputScheme::kTouch: return engine_.input().pointer_held() ? object_under_pointer() : nullptr;
+    case InputScheme::kMouse:
+      return object_under_pointer();
+    case InputScheme::kTouch:
+      return engine_.input().pointer_held() ? object_under_pointer() : nullptr;
     case InputScheme::kController: {
       GameObject* s = selected_.get();
       return s && s->active() ? s : nullptr;

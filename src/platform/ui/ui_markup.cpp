@@ -37,8 +37,10 @@ std::vector<MarkupRun> parse_markup(std::string_view text) {
   };
   auto flush = [&] {
     if (pending.empty()) return;
-    if (!runs.empty() && runs.back().color == current()) runs.back().text += pending;
-    else runs.push_back({pending, current()});
+    if (!runs.empty() && runs.back().color == current())
+      runs.back().text += pending;
+    else
+      runs.push_back({pending, current()});
     pending.clear();
   };
   std::size_t i = 0;

@@ -6,8 +6,7 @@ namespace flick {
 
 void UIPanelSwitch::show_panel(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= panels.size()) {
-    report_error("no panel " + std::to_string(index) + " (it has " + std::to_string(panels.size()) +
-                 ")");
+    report_error("no panel " + std::to_string(index) + " (it has " + std::to_string(panels.size()) + ")");
     return;
   }
   // Hide first, so that a control the new panel puts under the pointer is the one hovered.

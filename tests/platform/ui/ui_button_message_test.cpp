@@ -1,6 +1,7 @@
+#include "platform/ui/ui_button_message.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/ui/ui_button_message.h"
 #include "platform/ui/ui_event_system.h"
 #include "support/test_world.h"
 

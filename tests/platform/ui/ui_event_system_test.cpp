@@ -1,9 +1,10 @@
+#include "platform/ui/ui_event_system.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "platform/ui/ui_control.h"
-#include "platform/ui/ui_event_system.h"
 #include "support/test_world.h"
 
 namespace flick::testing {
@@ -37,8 +38,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr Vec2 kA{360, 640};   // centre of A
-constexpr Vec2 kB{360, 940};   // centre of B
+constexpr Vec2 kA{360, 640};  // centre of A
+constexpr Vec2 kB{360, 940};  // centre of B
 constexpr Vec2 kEmpty{10, 10};
 
 class UIEvents : public ::testing::Test {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/ui/ui_markup.h"
+
+#include <gtest/gtest.h>
 
 namespace flick {
 namespace {
@@ -25,28 +25,22 @@ TEST_P(Markup, SplitsIntoColourRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Markup,
     ::testing::Values(
-        MarkupCase{"plain", {{"plain", std::nullopt}}},
-        MarkupCase{"", {}},
+        MarkupCase{"plain", {{"plain", std::nullopt}}}, MarkupCase{"", {}},
         MarkupCase{"a[6699FF]blue[-]b", {{"a", std::nullopt}, {"blue", kBlue}, {"b", std::nullopt}}},
         MarkupCase{"[6699ff]lower case digits", {{"lower case digits", kBlue}}},
         // Nested colours go back to the outer one.
         MarkupCase{"[FF0000]r[6699FF]b[-]r[-]", {{"r", kRed}, {"b", kBlue}, {"r", kRed}}},
         // An unclosed colour runs to the end; an end with nothing open is dropped.
-        MarkupCase{"[FF0000]open", {{"open", kRed}}},
-        MarkupCase{"x[-]y", {{"xy", std::nullopt}}},
+        MarkupCase{"[FF0000]open", {{"open", kRed}}}, MarkupCase{"x[-]y", {{"xy", std::nullopt}}},
         // Malformed codes are ordinary text.
-        MarkupCase{"[GG0000]x", {{"[GG0000]x", std::nullopt}}},
-        MarkupCase{"[FF00]x[]", {{"[FF00]x[]", std::nullopt}}},
-        MarkupCase{"[FF0000", {{"[FF0000", std::nullopt}}},
-        MarkupCase{"[FF00000]", {{"[FF00000]", std::nullopt}}},
-        MarkupCase{"a[[FF0000]b", {{"a[", std::nullopt}, {"b", kRed}}},
-        MarkupCase{"[-", {{"[-", std::nullopt}}},
+        MarkupCase{"[GG0000]x", {{"[GG0000]x", std::nullopt}}}, MarkupCase{"[FF00]x[]", {{"[FF00]x[]", std::nullopt}}},
+        MarkupCase{"[FF0000", {{"[FF0000", std::nullopt}}}, MarkupCase{"[FF00000]", {{"[FF00000]", std::nullopt}}},
+        MarkupCase{"a[[FF0000]b", {{"a[", std::nullopt}, {"b", kRed}}}, MarkupCase{"[-", {{"[-", std::nullopt}}},
         // Multi-byte text passes through untouched.
-        MarkupCase{"[FF0000]\xEC\xA0\x90\xEC\x88\x98[-] 1", {{"\xEC\xA0\x90\xEC\x88\x98", kRed}, {" 1", std::nullopt}}}));
+        MarkupCase{"[FF0000]\xEC\xA0\x90\xEC\x88\x98[-] 1",
+                   {{"\xEC\xA0\x90\xEC\x88\x98", kRed}, {" 1", std::nullopt}}}));
 
-TEST(MarkupStrip, LeavesOnlyTheText) {
-  EXPECT_EQ(strip_markup("Best [6699FF]12[-] [x]"), "Best 12 [x]");
-}
+TEST(MarkupStrip, LeavesOnlyTheText) { EXPECT_EQ(strip_markup("Best [6699FF]12[-] [x]"), "Best 12 [x]"); }
 
 }  // namespace
 }  // namespace flick
