@@ -22,4 +22,30 @@ void Component::draw_overlay() { type_->hooks &= ~kHookOverlay; }
 void Component::on_contact(const Contact&) {}
 void Component::on_trigger(GameObject&) {}
 
+// ---- enabling and routines ----
+
+void Component::set_enabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (object_ && object_->in_world_ && alive()) engine().component_enabled_changed(*this);
+}
+
+void Component::start_routine(Routine routine) { engine().start_routine(*this, std::move(routine)); }
+
+bool Component::start_routine(std::string_view name, const MessageArg& arg) {
+  const RoutineInfo* info = type_->routine(name);
+  if (!info) {
+    report_error("has no routine \"" + std::string(name) + "\"");
+    return false;
+  }
+  if (info->param != ArgKind::kNone && arg_kind(arg) != info->param) {
+    report_error("routine \"" + std::string(name) + "\" needs " + arg_kind_name(info->param) + ", got " +
+                 arg_kind_name(arg_kind(arg)));
+    return false;
+  }
+  engine().start_routine(*this, info->make(*this, arg));
+  return true;
+}
+
+void Component::stop_all_routines() { engine().stop_routines(*this); }
 }  // namespace flick

@@ -84,4 +84,87 @@ std::string GameObject::path() const {
   return out;
 }
 
+// ---- components, activation, the tree ----
+
+Component& GameObject::add_component(const TypeInfo& type) {
+  std::unique_ptr<Component> c = type.create();
+  c->type_ = &type;
+  Component& ref = *c;
+  engine_->attach_component(*this, std::move(c));
+  return ref;
+}
+
+void GameObject::set_active(bool active) {
+  if (active_self_ == active) return;
+  active_self_ = active;
+  if (in_world_ && !destroying_) engine_->refresh_activation(*this);
+}
+
+void GameObject::set_parent(GameObject* parent, bool keep_world) {
+  if (parent == parent_ || parent == this || (parent && parent->is_descendant_of(*this))) return;
+  Vec3 world_pos = position();
+  Quat world_rot = rotation();
+  if (parent_)
+    std::erase(parent_->children_, this);
+  else if (in_world_)
+    std::erase(engine_->roots_, this);
+  parent_ = parent;
+  if (parent_)
+    parent_->children_.push_back(this);
+  else if (in_world_)
+    engine_->roots_.push_back(this);
+  if (keep_world) {
+    set_position(world_pos);
+    set_rotation(world_rot);
+  }
+  if (in_world_ && !destroying_) engine_->refresh_activation(*this);
+}
+
+// ---- messages ----
+
+bool GameObject::deliver(std::string_view name, const MessageArg& arg, bool& had_error) {
+  bool answered = false;
+  // Copy: a handler may add or remove components of this object.
+  std::vector<Component*> list;
+  for (auto& c : components_) list.push_back(c.get());
+  for (Component* c : list) {
+    if (!c->alive()) continue;
+    const MessageInfo* m = c->type().message(name);
+    if (!m) continue;
+    answered = true;
+    if (m->param != ArgKind::kNone && arg_kind(arg) != m->param) {
+      engine_->log().error("message \"" + std::string(name) + "\" to \"" + path() + "\" (" + c->type().name +
+                           ") needs " + arg_kind_name(m->param) + ", got " + arg_kind_name(arg_kind(arg)));
+      had_error = true;
+      continue;
+    }
+    m->invoke(*c, arg);
+  }
+  return answered;
+}
+
+bool GameObject::send_message(std::string_view name, const MessageArg& arg, Receiver receiver) {
+  bool had_error = false;
+  bool answered = alive() && active_ && deliver(name, arg, had_error);
+  if (!answered && receiver == Receiver::kRequired)
+    engine_->log().error("message \"" + std::string(name) + "\" to \"" + path() + "\" has no receiver");
+  return answered;
+}
+
+bool GameObject::broadcast_message(std::string_view name, const MessageArg& arg, Receiver receiver) {
+  // Collect first: each object is reached once even if a handler changes the tree.
+  std::vector<Ref<GameObject>> targets;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    if (!o.active_) return;
+    targets.emplace_back(&o);
+    for (GameObject* c : o.children_) collect(*c);
+  };
+  if (alive()) collect(*this);
+  bool answered = false, had_error = false;
+  for (auto& t : targets)
+    if (t && t->active_) answered |= t->deliver(name, arg, had_error);
+  if (!answered && receiver == Receiver::kRequired)
+    engine_->log().error("message \"" + std::string(name) + "\" to \"" + path() + "\" has no receiver");
+  return answered;
+}
 }  // namespace flick

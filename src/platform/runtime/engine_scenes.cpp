@@ -1,0 +1,96 @@
+// engine_scenes.cpp — scenes: asking for one, making it, replacing the current one, validation.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/runtime/engine.h"
+#include "platform/runtime/engine_internal.h"
+#include "platform/runtime/scene_builder.h"
+
+namespace flick {
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::load_scene(std::string_view name) {
+  std::string n(name);
+  if (!services_.assets || !services_.assets->scene_exists(n)) {
+    log_.error("scene \"" + n + "\" does not exist");
+    return;
+  }
+  pending_scene_ = n;
+}
+
+bool Engine::build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error) {
+  auto desc = services_.assets->scene(name, error);
+  if (!desc) return false;
+  SceneBuilder builder(*this, name, desc->file);
+  return builder.build(desc->roots, made, error);
+}
+
+bool Engine::load_scene_now(std::string_view name, std::string* error) {
+  std::string n(name);
+  if (!services_.assets->scene_exists(n)) {
+    if (error) *error = "scene \"" + n + "\" does not exist";
+    return false;
+  }
+  std::vector<std::unique_ptr<GameObject>> made;
+  if (!build_scene(n, made, error)) return false;
+  // Every object not marked to survive goes; a marked object below one that goes is lifted to
+  // the top level first so it lives on.
+  std::vector<GameObject*> old_roots = roots_;
+  for (GameObject* r : old_roots) {
+    if (r->survive_scene_loads_) continue;
+    std::function<void(GameObject&)> lift = [&](GameObject& x) {
+      for (GameObject* c : std::vector<GameObject*>(x.children_)) {
+        if (c->survive_scene_loads_)
+          c->set_parent(nullptr, true);
+        else
+          lift(*c);
+      }
+    };
+    lift(*r);
+  }
+  for (GameObject* r : std::vector<GameObject*>(roots_))
+    if (!r->survive_scene_loads_ && r->alive()) destroy_now(*r);
+  std::vector<GameObject*> new_roots;
+  for (auto& o : made) {
+    o->seq_ = next_seq_++;
+    for (auto& c : o->components_) c->seq_ = next_seq_++;
+    if (!o->parent_) new_roots.push_back(o.get());
+  }
+  for (auto& o : made) {
+    objects_.push_back(std::move(o));
+    ++live_objects_;
+  }
+  scene_name_ = n;
+  scene_started_ = true;
+  join_world(new_roots, true);
+  return true;
+}
+
+void Engine::perform_scene_load(const std::string& name) {
+  std::string error;
+  if (!load_scene_now(name, &error)) log_.error(error);
+}
+
+std::vector<std::string> Engine::validate_assets() {
+  std::vector<std::string> faults;
+  for (const std::string& name : services_.assets->template_names()) {
+    std::string error;
+    auto desc = services_.assets->template_desc(name, &error);
+    std::vector<std::unique_ptr<GameObject>> made;
+    if (!desc || !SceneBuilder(*this, name, desc->file).build(desc->roots, made, &error)) faults.push_back(error);
+    SceneBuilder::discard(made);
+  }
+  for (const std::string& name : services_.assets->scene_names()) {
+    std::vector<std::unique_ptr<GameObject>> made;
+    std::string error;
+    if (!build_scene(name, made, &error)) faults.push_back(error);
+    SceneBuilder::discard(made);
+  }
+  return faults;
+}
+
+}  // namespace flick
