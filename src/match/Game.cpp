@@ -2,6 +2,7 @@
 
 #include "match/Follow_Go.h"
 #include "match/FrameManager.h"
+#include "online/SocialManager.h"
 #include "persistence/DataManager.h"
 #include "platform/scene/animation_player.h"
 #include "platform/ui/ui_label.h"
@@ -138,9 +139,11 @@ void Game::game_over_bookkeeping() {
     if (!show(NEWOB, "NEWOB", true)) return;
   }
   data->SaveData();
-  // The online-services controller is not part of this build yet.
-  report_error("SocialManager.instance is not set: the score " + std::to_string(goal_int) +
-               " is not submitted to leaderboard 0");
+  if (SocialManager* social = SocialManager::instance.get())
+    social->RankEnd(0, goal_int);
+  else
+    report_error("SocialManager.instance is not set: the score " + std::to_string(goal_int) +
+                 " is not submitted to leaderboard 0");
 }
 
 void Game::describe(Describe<Game>& d) {

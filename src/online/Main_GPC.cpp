@@ -1,0 +1,7 @@
+#include "online/Main_GPC.h"
+
+namespace flick {
+
+FLICK_COMPONENT(Main_GPC)
+
+}  // namespace flick

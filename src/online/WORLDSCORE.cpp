@@ -1,0 +1,7 @@
+#include "online/WORLDSCORE.h"
+
+namespace flick {
+
+FLICK_COMPONENT(WORLDSCORE)
+
+}  // namespace flick
