@@ -1,0 +1,50 @@
+#include "lobby/SetSkin_Script.h"
+
+#include "match/ItemManager.h"
+#include "persistence/DataManager.h"
+#include "persistence/Singleton.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace flick {
+
+bool dress_parts(Component& owner, const std::vector<Ref<GameObject>>& parts, int skin) {
+  ItemManager* items = ItemManager::instance.get();
+  if (!items) {
+    owner.report_error("ItemManager.instance is not set: the character is not dressed");
+    return false;
+  }
+  if (skin < 0 || static_cast<std::size_t>(skin) >= items->playermat.size()) {
+    owner.report_error("ItemManager.playermat has no material " + std::to_string(skin) + " (" +
+                       std::to_string(items->playermat.size()) + " materials): the character is not dressed");
+    return false;
+  }
+  const MaterialRef& material = items->playermat[static_cast<std::size_t>(skin)];
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i >= parts.size() || !parts[i]) {
+      owner.report_error("playerob[" + std::to_string(i) + "] is not set");
+      continue;
+    }
+    if (auto* mesh = parts[i]->get_component<MeshRenderer>())
+      mesh->set_material(material);
+    else
+      owner.report_error("playerob[" + std::to_string(i) + "] has no MeshRenderer");
+  }
+  return true;
+}
+
+void SetSkin_Script::start() {
+  DataManager* data = Singleton<DataManager>::Instance();
+  if (!data) return report_error("no save-data manager: the equipped skin is not shown");
+  char_num = data->gameData.Equiped_Skin;
+  setskin();
+}
+
+void SetSkin_Script::setskin() { dress_parts(*this, playerob, char_num); }
+
+void SetSkin_Script::describe(Describe<SetSkin_Script>& d) {
+  d.field("playerob", &SetSkin_Script::playerob).internal("char_num", &SetSkin_Script::char_num);
+}
+
+FLICK_COMPONENT(SetSkin_Script)
+
+}  // namespace flick

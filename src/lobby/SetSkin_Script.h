@@ -1,0 +1,30 @@
+// SetSkin_Script.h — dresses a character model in the equipped skin of the save record when it
+// starts: each of its six parts gets the skin's material from the material holder.
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+
+namespace flick {
+
+class SetSkin_Script : public Component {
+ public:
+  std::vector<Ref<GameObject>> playerob;  // authored: the model's parts; 0 to 5 are dressed
+
+  void setskin();
+
+  static void describe(Describe<SetSkin_Script>& d);
+
+ protected:
+  void start() override;
+
+ private:
+  int char_num = 0;
+};
+
+// Gives parts 0 to 5 of `parts` the holder's material for `skin`. False after an error line from
+// `owner` when the holder is missing or has no material at that index.
+bool dress_parts(Component& owner, const std::vector<Ref<GameObject>>& parts, int skin);
+
+}  // namespace flick
