@@ -1,5 +1,6 @@
 #include "match/Game.h"
 
+#include "ads/FullAD_Ingame.h"
 #include "match/Follow_Go.h"
 #include "match/FrameManager.h"
 #include "online/SocialManager.h"
@@ -79,9 +80,11 @@ void Game::leave_to(const char* scene) {
 }
 
 void Game::show_full_ad() {
-  // The ad controller is not part of this build yet. Leaving the match must never depend on it,
-  // so the scene load that follows goes ahead.
-  report_error("FullAD_Ingame.instance is not set: no interstitial is shown");
+  // Leaving the match never depends on the ad: the scene load that follows goes ahead.
+  if (FullAD_Ingame* ads = FullAD_Ingame::instance.get())
+    ads->ShowAds_Full();
+  else
+    report_error("FullAD_Ingame.instance is not set: no interstitial is shown");
 }
 
 bool Game::show(const Ref<GameObject>& panel, const char* field, bool shown) {
