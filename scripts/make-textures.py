@@ -143,6 +143,137 @@ def rounded(name, size, radius, top, bottom, border):
         f.write('{"border": [%d, %d, %d, %d]}\n' % (border, border, border, border))
 
 
+def mix(a, b, t):
+    return tuple(a[i] * (1 - t) + b[i] * t for i in range(len(a)))
+
+
+def logo():
+    """The game's badge: a ball in flight over a blue disc with a golden ring and a motion trail."""
+    n = 512
+    c = n / 2
+    phi = (1 + 5 ** 0.5) / 2
+    # Pentagon centres of a football seen from the front (the twelve icosahedron vertices).
+    icosa = []
+    for a in (-1, 1):
+        for b in (-phi, phi):
+            icosa += [(0, a, b), (a, b, 0), (b, 0, a)]
+    icosa = [tuple(v / math.sqrt(1 + phi * phi) for v in p) for p in icosa]
+    # Tilt the ball so that one pentagon faces the viewer a little off centre.
+    tilt = 0.35
+    icosa = [(x, y * math.cos(tilt) - z * math.sin(tilt), y * math.sin(tilt) + z * math.cos(tilt)) for x, y, z in icosa]
+    bx, by, br = c + 40, c - 30, 128  # the ball in the badge
+
+    def px(x, y):
+        fx, fy = x + 0.5, y + 0.5
+        d = math.hypot(fx - c, fy - c)
+        # Disc: deep blue, lighter at the top; golden ring; soft outer edge.
+        if d > 250:
+            return (0, 0, 0, 0)
+        t = fy / n
+        col = mix((38, 110, 214), (10, 34, 92), t)
+        ring = 1 - smooth(222, 226, d)
+        col = mix((244, 190, 48), col, ring) if d > 218 else col
+        if d > 232:
+            col = mix((255, 222, 120), (196, 132, 20), (d - 232) / 18)
+        alpha = 255 * (1 - smooth(248, 250, d))
+        # Pitch stripes across the lower part of the disc.
+        if fy > c + 70 and d < 220:
+            stripe = int((fx + fy * 0.4) / 44) % 2
+            col = mix((46, 150, 64), (36, 124, 52), stripe)
+            col = mix(col, (20, 70, 30), smooth(c + 70, n - 40, fy) * 0.5)
+        # The trail: three golden arcs sweeping from the lower left to the ball.
+        for k, (width, shade) in enumerate(((16, 1.0), (10, 0.85), (6, 0.7))):
+            r0 = 250 + k * 34
+            arc = math.hypot(fx - (c + 40 + 40), fy - (c + 250 + 40))
+            if abs(arc - r0) < width / 2 and fx < bx - br * 0.6 and d < 218:
+                edge = 1 - smooth(width / 2 - 1.5, width / 2, abs(arc - r0))
+                fade = smooth(c - 200, bx - 90, fx)
+                col = mix(col, (255 * shade, 214 * shade, 90 * shade), edge * fade)
+        # The ball with shading and pentagons.
+        db = math.hypot(fx - bx, fy - by)
+        if db < br + 6:
+            shadow = 1 - smooth(br, br + 6, db)
+            col = mix(col, (6, 14, 40), shadow * 0.5)
+        if db < br:
+            nx, ny = (fx - bx) / br, (fy - by) / br
+            nz = math.sqrt(max(0.0, 1 - nx * nx - ny * ny))
+            v = (nx, -ny, nz)
+            best = max(icosa, key=lambda p: p[0] * v[0] + p[1] * v[1] + p[2] * v[2])
+            dot = best[0] * v[0] + best[1] * v[1] + best[2] * v[2]
+            patch = smooth(0.952, 0.96, dot)
+            base = mix((246, 246, 242), (24, 26, 34), patch)
+            light = max(0.0, nx * -0.45 + -ny * 0.55 + nz * 0.7)
+            shade = 0.45 + 0.6 * light
+            spec = smooth(0.93, 0.99, light) * 0.5
+            ball_col = tuple(min(255, ch * shade + 255 * spec) for ch in base)
+            edge = 1 - smooth(br - 2, br, db)
+            col = mix(col, ball_col, edge)
+        return (*col, alpha)
+
+    write_png("logo.png", n, n, px)
+
+
+def splash():
+    """The start-up backdrop: a night stadium, floodlight glows over a dark sky fading to the pitch."""
+    w, h = 360, 640
+    rng = random.Random(5)
+    stars = [(rng.random() * w, rng.random() * h * 0.35, rng.random()) for _ in range(60)]
+    lights = [(w * 0.12, h * 0.2), (w * 0.88, h * 0.2)]
+
+    def px(x, y):
+        t = y / (h - 1)
+        if t < 0.62:
+            col = mix((8, 16, 44), (22, 48, 104), smooth(0.0, 0.62, t))
+        else:
+            u = smooth(0.62, 1.0, t)
+            stripe = int((y - h * 0.62) / (16 + 40 * u)) % 2
+            col = mix((30, 104, 52), (24, 88, 44), stripe)
+            col = mix(col, (12, 44, 24), u * 0.6)
+        for lx, ly in lights:
+            d = math.hypot(x - lx, y - ly)
+            glow = math.exp(-(d / 60) ** 2) * 0.55 + math.exp(-(d / 9) ** 2)
+            col = mix(col, (255, 250, 228), min(1.0, glow))
+        for sx, sy, k in stars:
+            if abs(x - sx) < 1 and abs(y - sy) < 1:
+                col = mix(col, (255, 255, 255), 0.4 + 0.5 * k)
+        # The stands: a dark band with speckles of the crowd above the pitch.
+        if h * 0.55 < y < h * 0.62:
+            k = rng.random()
+            col = mix((16, 20, 34), (120, 130, 160), k * 0.35)
+        return (*col, 255)
+
+    write_png("splash.png", w, h, px)
+
+
+def checkbox():
+    """A rounded box outline for the agreement boxes, and the tick drawn into it."""
+    n = 64
+
+    def box(x, y):
+        cx = min(max(x + 0.5, 14), n - 14)
+        cy = min(max(y + 0.5, 14), n - 14)
+        d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+        outer = 1 - smooth(12.8, 14, d)
+        inner = 1 - smooth(8.6, 9.8, d)
+        col = mix((150, 160, 176), (255, 255, 255), inner)
+        return (*col, 255 * outer)
+
+    write_png("checkbox.png", n, n, box)
+
+    def seg_dist(px_, py_, ax, ay, bx, by):
+        vx, vy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px_ - ax) * vx + (py_ - ay) * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px_ - ax - vx * t, py_ - ay - vy * t)
+
+    def tick(x, y):
+        fx, fy = x + 0.5, y + 0.5
+        d = min(seg_dist(fx, fy, 14, 33, 27, 46), seg_dist(fx, fy, 27, 46, 51, 18))
+        a = 1 - smooth(4.2, 5.6, d)
+        return (26, 150, 72, 255 * a)
+
+    write_png("tick.png", n, n, tick)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     grass()
@@ -151,6 +282,9 @@ def main():
     crowd()
     rounded("panel", 64, 18, (255, 255, 255), (232, 236, 242), 22)
     rounded("button", 64, 26, (255, 255, 255), (214, 220, 230), 28)
+    logo()
+    splash()
+    checkbox()
     print("textures written to", os.path.normpath(OUT))
 
 

@@ -19,6 +19,10 @@ class Device {
   // The mobile network's country code (ISO 3166 alpha-2, lower case as the phone reports it);
   // an empty text when there is no mobile network; nullopt when the telephony query itself fails.
   virtual std::optional<std::string> network_country() const = 0;
+  // The territory of the user's locale as an upper-case ISO 3166 alpha-2 code ("de_DE.UTF-8" →
+  // "DE"): where the network country is looked for when there is no telephony to ask. nullopt
+  // when the locale names no territory (or the platform keeps none).
+  virtual std::optional<std::string> locale_territory() const { return std::nullopt; }
 };
 
 // What the command line may say instead of the machine; unset fields keep the machine's answer.

@@ -25,6 +25,7 @@ class OverriddenDevice final : public Device {
     if (overrides_.network_country) return overrides_.network_country;
     return base_->network_country();
   }
+  std::optional<std::string> locale_territory() const override { return base_->locale_territory(); }
 
  private:
   std::unique_ptr<Device> base_;

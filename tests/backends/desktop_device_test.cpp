@@ -171,6 +171,52 @@ TEST(DesktopDevice, SystemLanguageTakesTheFirstLocaleVariableSet) {
   }
 }
 
+TEST(TerritoryForLocale, TakesTheTwoLetterRegionUpperCased) {
+  using Code = std::optional<std::string>;
+  struct Case {
+    const char* locale;
+    Code expected;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", "DE"},    {"en_GB", "GB"},           {"fr_FR@euro", "FR"},      {"pt_br", "BR"},
+      {"zh-Hant-TW", "TW"},     {"sr_RS@latin", "RS"},     {"ko-KR", "KR"},           {"", std::nullopt},
+      {"C", std::nullopt},      {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt},   {"de", std::nullopt},
+      {"es_419", std::nullopt}, {"en_USA", std::nullopt},  {"zh-Hans", std::nullopt}, {"de_D1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(territory_for_locale(c.locale), c.expected) << "locale \"" << c.locale << "\"";
+}
+
+TEST(DesktopDevice, LocaleTerritoryComesFromTheFirstVariableThatNamesOne) {
+  using Code = std::optional<std::string>;
+  struct Case {
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    Code expected;
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "de_DE.UTF-8", "it_IT.UTF-8", "FR"},
+      {nullptr, "de_DE.UTF-8", "it_IT.UTF-8", "DE"},
+      {"C.UTF-8", "", "it_IT.UTF-8", "IT"},  // a variable naming no territory is passed over
+      {"en", nullptr, "ko_KR.UTF-8", "KR"},
+      {nullptr, nullptr, "C.UTF-8", std::nullopt},
+      {nullptr, nullptr, nullptr, std::nullopt},
+  };
+  const DesktopDevice device(DesktopDeviceSources{{}, ""});
+  for (const auto& c : cases) {
+    testing::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    testing::ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
+    testing::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(device.locale_territory(), c.expected) << (c.lang ? c.lang : "(no LANG)");
+    // The overrides of the command line leave it to the device.
+    DeviceOverrides overrides;
+    overrides.no_telephony = true;
+    EXPECT_EQ(
+        with_overrides(std::make_unique<DesktopDevice>(DesktopDeviceSources{{}, ""}), overrides)->locale_territory(),
+        c.expected);
+  }
+}
+
 TEST(DesktopDevice, DefaultDataDirFollowsXdgRules) {
   {
     testing::ScopedEnv data_home("XDG_DATA_HOME", "/data/me");

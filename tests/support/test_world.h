@@ -18,10 +18,12 @@ class FixedDevice : public Device {
   std::string os = "Linux 6.1.0 test";
   std::string language = "English";
   std::optional<std::string> country;
+  std::optional<std::string> territory;  // of the locale
   std::string unique_identifier() const override { return id; }
   std::string operating_system() const override { return os; }
   std::string system_language() const override { return language; }
   std::optional<std::string> network_country() const override { return country; }
+  std::optional<std::string> locale_territory() const override { return territory; }
 };
 
 class CaptureSink : public LogSink {

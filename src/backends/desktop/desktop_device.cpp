@@ -210,6 +210,35 @@ std::string DesktopDevice::system_language() const {
   return "English";
 }
 
+std::optional<std::string> territory_for_locale(std::string_view locale) {
+  // language[_territory][.codeset][@modifier], or a BCP 47 tag language[-Script][-REGION].
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  std::size_t start = locale.find_first_of("_-");
+  while (start != std::string_view::npos) {
+    const std::size_t end = std::min(locale.find_first_of("_-", start + 1), locale.size());
+    const std::string_view part = locale.substr(start + 1, end - start - 1);
+    const bool letters =
+        std::all_of(part.begin(), part.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    if (letters && part.size() == 2) {
+      std::string code(part);
+      for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return code;
+    }
+    if (!(letters && part.size() == 4)) return std::nullopt;  // only a script may stand before the region
+    start = end < locale.size() ? end : std::string_view::npos;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> DesktopDevice::network_country() const { return std::nullopt; }
+
+std::optional<std::string> DesktopDevice::locale_territory() const {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) continue;
+    if (auto code = territory_for_locale(value)) return code;
+  }
+  return std::nullopt;
+}
 
 }  // namespace flick

@@ -3,7 +3,8 @@
 // The identifier is derived for this game from the machine id, so it is stable on the machine but
 // cannot be matched with what other programs see; the raw machine id is never stored, logged or
 // returned. A machine without an id gets a random one, made once and kept in the game's data
-// folder. A desktop has no telephony, so the network-country query always fails.
+// folder. A desktop has no telephony, so the network-country query always fails; the game then
+// takes the territory of the user's locale.
 #pragma once
 
 #include <mutex>
@@ -40,6 +41,9 @@ class DesktopDevice final : public Device {
   std::string system_language() const override;
   // Always nullopt: there is no telephony to ask.
   std::optional<std::string> network_country() const override;
+  // From the first of LC_ALL, LC_MESSAGES and LANG that names a territory; see
+  // territory_for_locale().
+  std::optional<std::string> locale_territory() const override;
 
  private:
   DesktopDeviceSources sources_;
@@ -51,5 +55,9 @@ class DesktopDevice final : public Device {
 // "ChineseTraditional"); "", "C" and "POSIX" are "English"; a language not known is "Unknown".
 // BCP 47 tags such as "zh-Hans-CN" are understood too.
 std::string language_name_for_locale(std::string_view locale);
+
+// The territory a POSIX locale or BCP 47 tag names, upper-cased ("de_DE.UTF-8" → "DE",
+// "zh-Hant-TW" → "TW", "pt_br" → "BR"); nullopt for none ("C", "de", "es_419", "").
+std::optional<std::string> territory_for_locale(std::string_view locale);
 
 }  // namespace flick

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""make-startup-scenes.py — writes the start-up scenes (Opening, GDPR_MARLWOODS, 1_AD) into
+assets/scenes/ from the layout below (run after changing it; the scene files are committed).
+
+Widgets are laid out on the 720x1280 logical screen, origin bottom-left; offsets are from the
+centre of the parent widget unless anchors say otherwise. Depths: backdrop 0, panels 2-6, the
+exit panel 10-14, the opening's fade cover 20."""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes")
+
+# Links the screens open; the same values as assets/settings.json.
+SETTINGS = json.load(open(os.path.join(os.path.dirname(OUT), "settings.json")))
+URL_PRIVACY = SETTINGS["url_privacy_page"]
+URL_MORE_GAMES = SETTINGS["url_more_games"]
+URL_STORE = SETTINGS["url_store_page"]
+
+TITLE = "FLICK KICK"
+SUBTITLE = "FOOTBALL"
+
+LANGUAGE_FONTS = ["UI_EN", "UI_KO", "UI_JA", "UI_ZH_HANS", "UI_ZH_HANT", "UI_FR", "UI_ES", "UI_DE", "UI_PT", "UI_RU"]
+
+
+def obj(name, components=(), children=(), active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def place(kind, size, offset=(0, 0), anchor=(0.5, 0.5), depth=0, **fields):
+    c = {"type": kind, "anchor_min": list(anchor), "anchor_max": list(anchor), "size": list(size),
+         "offset": list(offset), "depth": depth}
+    c.update(fields)
+    return c
+
+
+def full(kind, depth=0, **fields):
+    c = {"type": kind, "anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0], "depth": depth}
+    c.update(fields)
+    return c
+
+
+def sprite(size, offset=(0, 0), depth=0, color="#FFFFFF", image="", anchor=(0.5, 0.5)):
+    return place("UISprite", size, offset, anchor, depth, color=color, image=image)
+
+
+def label(size, offset, text, font_size, depth, color="#FFFFFF", font=None, align="Center", shrink=False,
+          anchor=(0.5, 0.5)):
+    c = place("UILabel", size, offset, anchor, depth, text=text, font_size=font_size, color=color,
+              alignment=align)
+    if font:
+        c["font"] = font
+    if shrink:
+        c["overflow"] = "Shrink"
+    return c
+
+
+def row(n):
+    return {"type": "Language_Set_Csv", "CSVNUM": n}
+
+
+def button(name, size, offset, color, depth, message, caption, caption_row=None, caption_size=36,
+           caption_color="#FFFFFF", target="Policy"):
+    caption_components = [label((size[0] - 24, size[1] - 16), (0, 0), caption, caption_size, depth + 1,
+                                color=caption_color, shrink=True)]
+    if caption_row is not None:
+        caption_components.append(row(caption_row))
+    return obj(name, [sprite(size, offset, depth, color, "button"), {"type": "UIControl"},
+                      {"type": "UIButtonMessage", "target": target, "functionName": message, "trigger": "OnClick"}],
+               [obj("Caption", caption_components)])
+
+
+def localisation():
+    return obj("Localisation", [
+        {"type": "DataTableManager", "csv_Language": "tables/language.csv", "csv_Character": "tables/character.csv",
+         "KR": True, "JP": True, "CN": True, "LANG_5": True, "LANG_6": True, "LANG_7": True, "LANG_8": True,
+         "LANG_9": True, "LANG_10": True},
+        {"type": "FontManager", "Font_UI": LANGUAGE_FONTS}])
+
+
+def backdrop(dim="#FFFFFF"):
+    return obj("Backdrop", [full("UISprite", 0, color=dim, image="splash")])
+
+
+def write(name, comment, objects):
+    with open(os.path.join(OUT, name + ".scene"), "w", encoding="utf-8") as f:
+        json.dump({"comment": comment, "objects": objects}, f, ensure_ascii=False, indent=2)
+        f.write("\n")
+
+
+def opening():
+    write("Opening", "The first scene: the game's splash, revealed by the fader's black cover over 2.5 s and held "
+          "1.5 s; then the consent screen, or 1_AD once consent is done. Globals holds the application's "
+          "globals on an object kept across scene loads.", [
+        obj("Globals", [
+            {"type": "Single_Dondes"},
+            {"type": "Global_GameData", "Version": "1.0.0", "URL_REVIEW": URL_STORE, "URL_MOREGAMES": URL_MORE_GAMES},
+            {"type": "AutoBackup"}]),
+        backdrop(),
+        obj("Splash", [full("UIWidget")], [
+            obj("Logo", [sprite((480, 480), (0, 170), 2, "#FFFFFF", "logo")]),
+            obj("Title", [label((680, 130), (0, -170), TITLE, 104, 3, "#FFFFFF", "UI_TITLE", shrink=True)]),
+            obj("Subtitle", [label((680, 64), (0, -262), SUBTITLE, 44, 3, "#FFD24A", "UI_TITLE", shrink=True)]),
+            obj("Tagline", [label((680, 48), (0, -340), "Swipe  ·  Flick  ·  Score", 30, 3, "#D8E4FF", "UI_EN")]),
+            obj("Copyright", [label((680, 40), (0, 60), "© 2024 Flickgame Studio", 22, 3, "#FFFFFFB0", "UI_EN",
+                                    anchor=(0.5, 0))]),
+        ]),
+        obj("Fader", [full("UISprite", 20, color="#000000"),
+                      {"type": "NextScene_Alpha_Main", "ThisSprite": "Fader", "TransTime": 2.5, "WaitTime": 1.5,
+                       "NextScne": "GDPR_MARLWOODS", "NextScne_Agreed": "1_AD", "ThisType": "FadeOut"}]),
+    ])
+
+
+TERMS_OF_SERVICE = (
+    "제1조 (목적) 이 약관은 플릭게임 스튜디오(이하 \"회사\")가 제공하는 모바일 게임 서비스의 이용 조건과 절차, "
+    "회사와 이용자의 권리·의무 및 책임 사항을 정합니다.\n"
+    "제2조 (서비스의 제공) 회사는 게임과 순위표, 업적 등 관련 서비스를 무료로 제공하며, 서비스 화면에 광고를 "
+    "게재할 수 있습니다.\n"
+    "제3조 (이용자의 의무) 이용자는 서비스를 부정한 방법으로 이용하거나 다른 이용자의 이용을 방해해서는 안 됩니다.\n"
+    "제4조 (서비스의 변경 및 중단) 회사는 운영상·기술상 필요에 따라 서비스의 전부 또는 일부를 변경하거나 중단할 수 "
+    "있습니다.")
+PERSONAL_INFORMATION = (
+    "1. 수집 항목: 기기 식별자, 광고 식별자, 게임 기록(최고 점수, 선택한 캐릭터)\n"
+    "2. 수집 및 이용 목적: 게임 기록 저장, 순위표 제공, 광고 제공 및 광고 효과 측정\n"
+    "3. 보유 및 이용 기간: 앱을 삭제하거나 이용자가 삭제를 요청할 때까지\n"
+    "4. 광고 식별자는 광고 제공을 위해 광고 파트너(Google AdMob)에 제공될 수 있습니다.\n"
+    "5. 이용자는 동의를 거부할 수 있으나, 거부하면 게임 서비스를 이용할 수 없습니다.")
+
+
+def korean_box(k, y, heading, text, agree):
+    """One agreement: its heading, the document in a light box, and the tick box with its caption."""
+    return obj("Item%d" % k, [place("UIWidget", (600, 380), (0, y), depth=3)], [
+        obj("Heading", [label((600, 44), (0, 168), heading, 28, 4, "#FFFFFF", "UI_KO_BOLD", align="Left")]),
+        obj("Document", [sprite((600, 262), (0, 18), 3, "#F3F6FAF0", "panel")], [
+            obj("Text", [label((552, 246), (0, 0), text, 18, 4, "#2A3342", "UI_KO", align="Left")])]),
+        obj("Box%d" % k, [place("UISprite", (600, 76), (0, -150), depth=4, color="#FFFFFF24", image="button"),
+                          {"type": "UIControl"},
+                          {"type": "UIButtonMessageInt", "num": k, "target": "Policy",
+                           "functionName": "btn_korea_check", "trigger": "OnClick"}], [
+            obj("Frame", [sprite((56, 56), (-262, 0), 5, "#FFFFFF", "checkbox")]),
+            obj("Tick%d" % k, [sprite((56, 56), (-262, 0), 6, "#FFFFFF", "tick")], active=False),
+            obj("Caption", [label((500, 60), (40, 0), agree, 24, 5, "#FFFFFF", "UI_KO", align="Left", shrink=True)]),
+        ]),
+    ])
+
+
+def consent():
+    korea = obj("UI_CHECKIMG_KOREA", [sprite((660, 960), (0, -20), 2, "#0C1C3CF0", "panel")], [
+        obj("Title", [label((600, 64), (0, 416), "약관 동의", 44, 3, "#FFFFFF", "UI_KO_BOLD")]),
+        obj("Instruction", [label((600, 50), (0, 360), "게임을 시작하려면 아래 두 항목에 모두 동의해 주세요.", 22, 3,
+                                  "#C8D6F0", "UI_KO")]),
+        korean_box(0, 120, "서비스 이용약관 (필수)", TERMS_OF_SERVICE, "서비스 이용약관에 동의합니다."),
+        korean_box(1, -280, "개인정보 수집 및 이용 (필수)", PERSONAL_INFORMATION, "개인정보 수집 및 이용에 동의합니다."),
+    ])
+    eu = obj("UI_CHECKING_GDPR", [sprite((660, 960), (0, -20), 2, "#0C1C3CF0", "panel")], [
+        obj("Title", [label((600, 70), (0, 410), "Privacy Notice", 44, 3, "#FFFFFF", shrink=True), row(55)]),
+        obj("Body1", [label((580, 170), (0, 270), "", 24, 3, "#E4ECFA", align="Left"), row(56)]),
+        obj("Body2", [label((580, 170), (0, 90), "", 24, 3, "#E4ECFA", align="Left"), row(57)]),
+        obj("Body3", [label((580, 110), (0, -70), "", 24, 3, "#E4ECFA", align="Left"), row(58)]),
+        button("Privacy", (420, 80), (0, -190), "#FFFFFF30", 3, "togdpr_site", "Privacy Policy", 59, 30, "#9CC8FF"),
+        button("Accept", (520, 110), (0, -340), "#2E9D48", 3, "tonext", "Agree and continue", 60, 40),
+    ])
+    none = obj("UI_NONE", [place("UIWidget", (600, 200), (0, 0))], [
+        obj("Logo", [sprite((300, 300), (0, 120), 2, "#FFFFFF", "logo")]),
+        obj("Caption", [label((600, 60), (0, -110), "Loading...", 34, 3, "#FFFFFF", shrink=True), row(70)]),
+    ])
+    main = obj("UI_0_ALL", [full("UIWidget")], [
+        obj("Title", [label((660, 80), (0, -70), TITLE, 56, 3, "#FFFFFF", "UI_TITLE", shrink=True, anchor=(0.5, 1))]),
+        none, korea, eu,
+        button("MoreGames", (300, 84), (-170, -580), "#1565C0", 3, "tomoregames", "More Games", 6, 32),
+        button("Exit", (300, 84), (170, -580), "#6D4C41", 3, "toexit", "Quit", 38, 32),
+    ])
+    exit_panel = obj("UI_1_EXIT", [full("UISprite", 10, color="#000000B0")], [
+        obj("Panel", [sprite((580, 580), (0, 0), 11, "#0C1C3CF6", "panel")]),
+        obj("Logo", [sprite((140, 140), (0, 190), 12, "#FFFFFF", "logo")]),
+        obj("Question", [label((520, 110), (0, 50), "Do you really want to quit the game?", 34, 12), row(37)]),
+        button("Stay", (440, 96), (0, -80), "#2E9D48", 12, "tox", "Keep playing", 39, 36),
+        button("Quit", (440, 96), (0, -196), "#B23B3B", 12, "toquit", "Quit", 38, 36),
+    ], active=False)
+    write("GDPR_MARLWOODS", "The consent screen: the Korean two-box agreement on a Korean device, the EU privacy notice "
+          "on an EU, EEA or UK network, or no notice; the back key or Quit shows the exit panel. Opens 1_AD 0.2 s "
+          "after the step is done.", [
+        obj("Country", [{"type": "GetCountryCode", "TestMode": False}]),
+        localisation(),
+        obj("Policy", [{"type": "Policy_Main", "Next_Scene": "1_AD", "URL_GDPR_ANDROID": URL_PRIVACY,
+                        "UI_0_ALL": "UI_0_ALL", "UI_1_EXIT": "UI_1_EXIT", "UI_NONE": "UI_0_ALL/UI_NONE",
+                        "UI_CHECKIMG_KOREA": "UI_0_ALL/UI_CHECKIMG_KOREA",
+                        "UI_CHECKING_GDPR": "UI_0_ALL/UI_CHECKING_GDPR",
+                        "OB_CHECK_BTN_KOR": ["UI_0_ALL/UI_CHECKIMG_KOREA/Item0/Box0/Tick0",
+                                             "UI_0_ALL/UI_CHECKIMG_KOREA/Item1/Box1/Tick1"],
+                        "URL_MOREGAMES": URL_MORE_GAMES}]),
+        backdrop("#8090B0"),
+        main,
+        exit_panel,
+    ])
+
+
+def ad():
+    write("1_AD", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s.", [
+        obj("Main", [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 2}]),
+        localisation(),
+        backdrop("#7080A0"),
+        obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),
+        obj("Title", [label((680, 110), (0, -90), TITLE, 84, 3, "#FFFFFF", "UI_TITLE", shrink=True)]),
+        obj("Caption", [label((600, 60), (0, -400), "Loading...", 32, 3, "#D8E4FF", shrink=True), row(70)]),
+    ])
+
+
+if __name__ == "__main__":
+    opening()
+    consent()
+    ad()
+    print("scenes written to", os.path.normpath(OUT))
