@@ -22,6 +22,7 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
     return;
   for (int i = 0; i < kShapeCount; ++i) m.upload_mesh(m.meshes[i], make_mesh(static_cast<MeshShape>(i)));
   glGenVertexArrays(1, &m.empty_vao);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m.max_texture_size);
 
   glGenVertexArrays(1, &m.sprite_vao);
   glGenBuffers(1, &m.sprite_vbo);

@@ -91,6 +91,7 @@ struct UiVertex {
 struct TextPicture {
   GlTexture texture;
   std::uint64_t used = 0;
+  bool cut = false;  // the label's text did not all fit
 };
 
 inline Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -110,6 +111,7 @@ struct GlRenderer::Impl {
   GLuint resolve_fbo = 0, resolve_color = 0;
   int samples = 0;
   int width = 0, height = 0;
+  int max_texture_size = 4096;  // GL's largest texture side
 
   GlTexture white, magenta;
   std::map<std::string, GlTexture> textures;    // by path below the assets folder
@@ -190,7 +192,7 @@ struct GlRenderer::Impl {
   void draw_ui();
 
   // ---- gl_text_cache.cpp ----
-  const GlTexture* label_picture(UILabel& label, int width_px);
+  const GlTexture* label_picture(UILabel& label, int width_px, int height_px);
   void drop_stale_text();
 
   // ---- gl_framebuffers.cpp ----

@@ -84,7 +84,8 @@ void GlRenderer::Impl::draw_ui() {
     } else if (auto* label = dynamic_cast<UILabel*>(w)) {
       if (label->color().a <= 0) continue;
       int wrap = r.width > 1 ? static_cast<int>(std::lround(r.width * s)) : 0;
-      const GlTexture* t = label_picture(*label, wrap);
+      int box_height = r.height > 1 ? static_cast<int>(std::lround(r.height * s)) : 0;
+      const GlTexture* t = label_picture(*label, wrap, box_height);
       if (!t) continue;
       float w_px = t->width / s, h_px = t->height / s;
       float x = label->alignment() == UITextAlignment::kLeft    ? r.x
