@@ -117,10 +117,11 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   bool fog = cam.fog_end > cam.fog_start;
   glUniform3f(mesh_program.loc("u_fog_color"), cam.sky_horizon.r, cam.sky_horizon.g, cam.sky_horizon.b);
   glUniform2f(mesh_program.loc("u_fog"), fog ? cam.fog_start : 0, fog ? cam.fog_end : 0);
-  // The point lights nearest the eye that give any light.
+  // The point lights nearest the eye that give any light. Effects fade a light on past zero (its
+  // intensity goes on falling): below zero it gives no light, and never takes any away.
   std::vector<PointItem> lit;
   for (const PointItem& p : points)
-    if (p.light->intensity > 0 && p.light->range > 0) lit.push_back(p);
+    if (p.light->intensity > 0 && p.light->range > 0) lit.push_back(p);  // a faded-out light gives none
   std::sort(lit.begin(), lit.end(), [&](const PointItem& a, const PointItem& b) {
     return (a.position - eye).length() < (b.position - eye).length();
   });
