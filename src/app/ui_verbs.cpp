@@ -17,6 +17,7 @@
 #include "app/input_script.h"
 #include "backends/headless/headless_debug_gui.h"
 #include "platform/runtime/engine.h"
+#include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -117,6 +118,7 @@ class HeadlessUiServices : public HeadlessUi {
 
  private:
   Engine& engine_;
+  OverlayLayer overlays_{engine_};
   UIEventSystem events_;
   HeadlessDebugGui gui_;
 };

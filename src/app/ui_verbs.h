@@ -15,7 +15,7 @@ class HeadlessUi {
   virtual ~HeadlessUi() = default;
 };
 
-// Gives the engine a UI event system and a recording debug GUI.
+// Gives the engine a UI event system, the modal overlay layer and a recording debug GUI.
 std::unique_ptr<HeadlessUi> install_headless_ui(Engine& engine);
 
 }  // namespace flick

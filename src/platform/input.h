@@ -46,6 +46,12 @@ class Input {
     pointer_.came_up = true;
   }
   void press_back_key() { back_key_ = true; }
+  // For the overlay layer: this frame, readers see the pointer up with nothing pressed or
+  // released, and no back key (the position stays).
+  void withhold_pointer_and_back_key() {
+    pointer_.held = pointer_.went_down = pointer_.came_up = false;
+    back_key_ = false;
+  }
 
  private:
   PointerState pointer_;

@@ -109,5 +109,46 @@ TEST_F(SdlTextTest, CharactersTheFontLacksComeFromACjkFace) {
   EXPECT_GT(count_colours(out.image).white, count_colours(plain.image).white + 150);
 }
 
+TEST_F(SdlTextTest, TheLargestPictureCutsLinesBelowAndTextBeyondTheRightEdge) {
+  TextRequest r;
+  r.pixel_size = 30;
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "cut ";
+  r.runs = {{words, {1, 1, 1, 1}}};
+  r.wrap_width = 400;
+  TextBitmap all;
+  ASSERT_TRUE(text_.render(r, all));
+  ASSERT_GT(all.line_count, 10);
+  EXPECT_FALSE(all.cut);
+  EXPECT_LE(all.image.width, 400 + 30);  // kerning may push a wrapped line a little over
+
+  // Lines below the height are left out; what fits is drawn exactly as before.
+  r.max_height = all.image.height / all.line_count * 3 + 5;
+  TextBitmap three;
+  ASSERT_TRUE(text_.render(r, three));
+  EXPECT_TRUE(three.cut);
+  EXPECT_EQ(three.line_count, 3);
+  EXPECT_LE(three.image.height, r.max_height);
+  EXPECT_EQ(three.image.width, all.image.width);
+  EXPECT_TRUE(std::equal(three.image.rgba.begin(), three.image.rgba.end(), all.image.rgba.begin()));
+
+  // One word wider than the picture is cut at its right edge; the first line is always kept,
+  // however low the picture.
+  r.runs = {{std::string(20000, 'W'), {1, 1, 1, 1}}};
+  r.max_width = 400;
+  r.max_height = 1;
+  TextBitmap word;
+  ASSERT_TRUE(text_.render(r, word));
+  EXPECT_TRUE(word.cut);
+  EXPECT_EQ(word.line_count, 1);
+  EXPECT_EQ(word.image.width, 400);
+  EXPECT_GT(word.natural_width, 20000 * 10);
+  int at_the_edge = 0;
+  for (int y = 0; y < word.image.height; ++y)
+    for (int x = 380; x < 400; ++x)
+      at_the_edge += word.image.rgba[(static_cast<std::size_t>(y) * 400 + x) * 4 + 3] > 200;
+  EXPECT_GT(at_the_edge, 20);
+}
+
 }  // namespace
 }  // namespace flick

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/runtime/engine.h"
+#include "platform/ui/overlay_layer.h"
 
 namespace flick {
 
@@ -76,7 +77,8 @@ void ImGuiDebugGui::new_frame() {
   io.DisplayFramebufferScale = ImVec2(scale_, scale_);
   io.DeltaTime = static_cast<float>(std::max(engine_.unscaled_delta_time(), 1e-4));
   // The game's pointer, with the origin moved to the top-left corner as the overlay counts.
-  const PointerState& p = engine_.input().pointer();
+  // Drawn above every modal overlay, it reads the pointer as it came in.
+  const PointerState& p = input_above_overlays(engine_).pointer();
   io.MousePos = ImVec2(p.position.x, screen.y - p.position.y);
   // The overlay reads the button once per frame: a press and release within one frame is held
   // for that frame and let go in the next, so the click is not lost.

@@ -281,8 +281,40 @@ bool SdlTextRasterizer::render(const TextRequest& request, TextBitmap& out) {
     skip = std::max(skip, TTF_FontLineSkip(cjk));
     ascent = std::max(ascent, TTF_FontAscent(cjk));
   }
+  bool cut = false;
+  if (request.max_height > 0) {
+    std::size_t fit = static_cast<std::size_t>(std::max(1, request.max_height / std::max(skip, 1)));
+    if (lines.size() > fit) {
+      lines.resize(fit);
+      cut = true;
+    }
+  }
   int width = 1;
   for (const Line& line : lines) width = std::max(width, line.width);
+  int natural_width = width;
+  if (request.max_width > 0 && width > request.max_width) {
+    cut = true;
+    width = request.max_width;
+    // What lies past the right edge is never drawn: pieces that start there are dropped, and the
+    // one that crosses it keeps the characters that reach it.
+    for (Line& line : lines) {
+      float align = request.alignment == UITextAlignment::kLeft    ? 0
+                    : request.alignment == UITextAlignment::kRight ? 1
+                                                                   : 0.5f;
+      int offset = static_cast<int>(std::lround((width - std::min(line.width, width)) * align));
+      if (line.width <= width) continue;
+      line.width = width;
+      std::erase_if(line.pieces, [&](const Placed& p) { return offset + p.x >= width; });
+      for (Placed& p : line.pieces) {
+        int extent = 0, count = 0;
+        if (offset + p.x + text_width(p.font, p.text) <= width) continue;
+        if (TTF_MeasureUTF8(p.font, p.text.c_str(), width - offset - p.x, &extent, &count) != 0) continue;
+        std::size_t at = 0;
+        for (int k = 0; k <= count && at < p.text.size(); ++k) next_code_point(p.text, at);
+        p.text.resize(at);
+      }
+    }
+  }
   Image image;
   image.width = width;
   image.height = std::max(1, skip * static_cast<int>(lines.size()));
@@ -293,7 +325,7 @@ bool SdlTextRasterizer::render(const TextRequest& request, TextBitmap& out) {
     float align = request.alignment == UITextAlignment::kLeft    ? 0
                   : request.alignment == UITextAlignment::kRight ? 1
                                                                  : 0.5f;
-    int offset = static_cast<int>(std::lround((width - line.width) * align));
+    int offset = static_cast<int>(std::lround((width - std::min(line.width, width)) * align));
     for (const Placed& p : line.pieces) {
       std::string trimmed = p.text;
       if (trimmed.find_first_not_of(' ') == std::string::npos) continue;
@@ -306,6 +338,8 @@ bool SdlTextRasterizer::render(const TextRequest& request, TextBitmap& out) {
   }
   out.image = std::move(image);
   out.line_count = static_cast<int>(lines.size());
+  out.cut = cut;
+  out.natural_width = natural_width;
   return true;
 }
 

@@ -1,6 +1,6 @@
 // text_raster.h — how the renderer gets a label's pixels: the platform's text backend lays out
 // coloured runs of text in a font (explicit line breaks, word wrapping to a width, alignment of
-// each line) and rasterises them into one picture.
+// each line) and rasterises them into one picture, no larger than the request allows.
 #pragma once
 
 #include <string>
@@ -23,11 +23,16 @@ struct TextRequest {
   std::vector<TextRun> runs;
   int wrap_width = 0;  // output pixels; 0: lines break only at "\n"
   UITextAlignment alignment = UITextAlignment::kCenter;
+  // The largest picture wanted, in output pixels (0: no limit). Lines below the last one that
+  // fits (the first line always does) and the part of a line beyond the width are cut.
+  int max_width = 0, max_height = 0;
 };
 
 struct TextBitmap {
-  Image image;  // RGBA, straight alpha; lines laid out top to bottom
-  int line_count = 0;
+  Image image;            // RGBA, straight alpha; lines laid out top to bottom
+  int line_count = 0;     // lines drawn
+  int natural_width = 0;  // the widest line's width before any cut
+  bool cut = false;       // some of the text lay outside the largest picture and was left out
 };
 
 class TextRasterizer {

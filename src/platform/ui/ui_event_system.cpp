@@ -1,6 +1,7 @@
 #include "platform/ui/ui_event_system.h"
 
 #include "platform/runtime/engine.h"
+#include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_control.h"
 
 namespace flick {
@@ -43,9 +44,17 @@ UIEventSystem::~UIEventSystem() {
 
 UIControl* UIEventSystem::control_at(Vec2 point) const {
   UIControl* best = nullptr;
+  const OverlayLayer* layer = engine_.service<OverlayLayer>();
+  if (layer && layer->taking()) {
+    // Only the topmost overlay's controls can be hit while it holds the pointer.
+    if (GameObject* root = layer->top_root()) hit_test(*root, point, best);
+    return best;
+  }
   for (const GameObject* root : engine_.roots()) hit_test(*root, point, best);
   return best;
 }
+
+const Input& UIEventSystem::input() const { return input_above_overlays(engine_); }
 
 UIControl* UIEventSystem::hittable_control(GameObject* object) {
   if (!object || !object->alive()) return nullptr;
@@ -54,7 +63,7 @@ UIControl* UIEventSystem::hittable_control(GameObject* object) {
 }
 
 GameObject* UIEventSystem::object_under_pointer() const {
-  UIControl* c = control_at(engine_.input().pointer_position());
+  UIControl* c = control_at(input().pointer_position());
   return c ? &c->game_object() : nullptr;
 }
 
@@ -63,7 +72,7 @@ GameObject* UIEventSystem::highlighted_object() const {
     case InputScheme::kMouse:
       return object_under_pointer();
     case InputScheme::kTouch:
-      return engine_.input().pointer_held() ? object_under_pointer() : nullptr;
+      return input().pointer_held() ? object_under_pointer() : nullptr;
     case InputScheme::kController: {
       GameObject* s = selected_.get();
       return s && s->active() ? s : nullptr;
@@ -75,7 +84,15 @@ GameObject* UIEventSystem::highlighted_object() const {
 bool UIEventSystem::is_highlighted(const GameObject& object) const { return highlighted_object() == &object; }
 
 void UIEventSystem::after_input() {
-  const PointerState& p = engine_.input().pointer();
+  OverlayLayer* layer = engine_.service<OverlayLayer>();
+  if (layer) layer->take_input();
+  // A control that an overlay now covers is no longer pressed.
+  if (layer && pressed_ && !layer->reaches(*pressed_)) {
+    Ref<GameObject> covered = pressed_;
+    pressed_.reset();
+    send(covered.get(), "OnPress", 0);
+  }
+  const PointerState& p = input().pointer();
   Ref<GameObject> under = object_under_pointer();
   if (scheme_ != InputScheme::kController) {
     bool pointing = scheme_ == InputScheme::kMouse || p.held || p.went_down || p.came_up;

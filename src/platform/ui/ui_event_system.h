@@ -12,6 +12,7 @@
 //   touch       the control under the finger while it is down; none once it lifts
 //   controller  the selected control (no "OnHover" is sent; components read "OnSelect")
 // Pressing the pointer selects the control under it (or clears the selection over empty space).
+// While a modal overlay is up (overlay_layer.h), only the topmost overlay's controls are hit.
 // Components reach it as engine.service<UIEventSystem>(); it is absent in runs without a UI.
 #pragma once
 
@@ -70,6 +71,8 @@ class UIEventSystem : public FrameService {
   void control_hidden(UIControl& control);
 
  private:
+  // The pointer as the toolkit reads it: as it came in, before an overlay took it.
+  const Input& input() const;
   GameObject* object_under_pointer() const;
   void set_hover(GameObject* object);
   void press(GameObject* object);

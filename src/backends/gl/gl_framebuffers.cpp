@@ -1,0 +1,122 @@
+// gl_framebuffers.cpp — the game's own framebuffer (multisampled, resolved into a plain one),
+// presenting it in the window with bars, and reading it back for screenshots.
+#include <algorithm>
+#include <cstring>
+
+#include "backends/gl/gl_renderer_impl.h"
+
+namespace flick {
+
+bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
+  destroy_framebuffers();
+  width = w;
+  height = h;
+  glGenTextures(1, &resolve_color);
+  glBindTexture(GL_TEXTURE_2D, resolve_color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glGenFramebuffers(1, &resolve_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_color, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the game's framebuffer cannot be made";
+    return false;
+  }
+  for (int want : {options.samples, 0}) {
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    samples = std::clamp(want, 0, static_cast<int>(max_samples));
+    glGenRenderbuffers(1, &draw_color);
+    glBindRenderbuffer(GL_RENDERBUFFER, draw_color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenRenderbuffers(1, &draw_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, draw_depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &draw_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, draw_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, draw_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, draw_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    glDeleteFramebuffers(1, &draw_fbo);
+    glDeleteRenderbuffers(1, &draw_color);
+    glDeleteRenderbuffers(1, &draw_depth);
+    draw_fbo = draw_color = draw_depth = 0;
+    if (want == 0) break;
+  }
+  error = "the game's framebuffer cannot be made";
+  return false;
+}
+
+void GlRenderer::Impl::destroy_framebuffers() {
+  if (draw_fbo) glDeleteFramebuffers(1, &draw_fbo);
+  if (draw_color) glDeleteRenderbuffers(1, &draw_color);
+  if (draw_depth) glDeleteRenderbuffers(1, &draw_depth);
+  if (resolve_fbo) glDeleteFramebuffers(1, &resolve_fbo);
+  if (resolve_color) glDeleteTextures(1, &resolve_color);
+  draw_fbo = draw_color = draw_depth = resolve_fbo = resolve_color = 0;
+}
+
+void GlRenderer::Impl::resolve() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void GlRenderer::set_target_size(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == width_ && height == height_ && impl_->draw_fbo) return;
+  std::string error;
+  if (!impl_->make_framebuffers(width, height, error)) error_ = error;
+  width_ = width;
+  height_ = height;
+}
+
+void GlRenderer::bind_target() {
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->draw_fbo);
+  glViewport(0, 0, width_, height_);
+}
+
+void GlRenderer::present(const Viewport& vp, int window_width, int window_height) {
+  if (!ok() || !impl_->draw_fbo) return;
+  impl_->resolve();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, window_width, window_height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->resolve_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
+                    vp.width == width_ && vp.height == height_ ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::read_pixels(Image& out) {
+  if (!ok() || !impl_->draw_fbo) return false;
+  impl_->resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->resolve_fbo);
+  Image img;
+  img.width = width_;
+  img.height = height_;
+  img.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->draw_fbo);
+  // GL rows run from the bottom; pictures from the top.
+  std::size_t row = static_cast<std::size_t>(width_) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < height_ / 2; ++y) {
+    std::uint8_t* a = img.rgba.data() + y * row;
+    std::uint8_t* b = img.rgba.data() + (height_ - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  out = std::move(img);
+  return true;
+}
+
+}  // namespace flick
