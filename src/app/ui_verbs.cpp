@@ -110,13 +110,9 @@ void gui(VerbContext& c, const ScriptEvent& e) {
 
 class HeadlessUiServices : public HeadlessUi {
  public:
-  explicit HeadlessUiServices(Engine& engine) : engine_(engine), events_(engine), gui_(engine) {
-    engine.provide<HeadlessDebugGui>(&gui_);
-  }
-  ~HeadlessUiServices() override { engine_.provide<HeadlessDebugGui>(nullptr); }
+  explicit HeadlessUiServices(Engine& engine) : events_(engine), gui_(engine) {}
 
  private:
-  Engine& engine_;
   UIEventSystem events_;
   HeadlessDebugGui gui_;
 };

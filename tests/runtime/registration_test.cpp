@@ -1,0 +1,49 @@
+// Every component written in the source tree is registered in the built game: a game folder the
+// build did not pick up, or a file left out of it, fails here instead of as "unknown component
+// type" when a scene names it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "platform/runtime/registry.h"
+
+namespace flick {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Registration, EveryFolderUnderSrcButTheShellIsAGameFolderOfTheBuild) {
+  std::set<std::string> built;
+  std::istringstream list(FLICK_GAME_FOLDERS);
+  for (std::string folder; std::getline(list, folder, ',');) built.insert(folder);
+  for (const auto& entry : fs::directory_iterator(FLICK_SOURCE_DIR "/src")) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_directory() || name == "app" || name == "platform" || name == "backends") continue;
+    EXPECT_TRUE(built.count(name)) << "src/" << name << " is not built as a game folder";
+  }
+  EXPECT_TRUE(built.count("match") && built.count("persistence")) << FLICK_GAME_FOLDERS;
+}
+
+TEST(Registration, EveryComponentInTheSourcesIsRegistered) {
+  const std::regex registration(R"(^\s*FLICK_COMPONENT\((\w+)\))");
+  int found = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(FLICK_SOURCE_DIR "/src")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (!std::regex_search(line, m, registration)) continue;
+      ++found;
+      EXPECT_NE(Registry::instance().find(m[1].str()), nullptr)
+          << m[1] << " (" << fs::relative(entry.path(), FLICK_SOURCE_DIR).string() << ") is not registered";
+    }
+  }
+  EXPECT_GT(found, 20) << "the sources' registrations were not found";
+}
+
+}  // namespace
+}  // namespace flick
