@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -29,17 +28,20 @@ TEST(Registration, EveryFolderUnderSrcButTheShellIsAGameFolderOfTheBuild) {
 }
 
 TEST(Registration, EveryComponentInTheSourcesIsRegistered) {
-  const std::regex registration(R"(^\s*FLICK_COMPONENT\((\w+)\))");
+  const std::string macro = "FLICK_COMPONENT(";
   int found = 0;
   for (const auto& entry : fs::recursive_directory_iterator(FLICK_SOURCE_DIR "/src")) {
     if (entry.path().extension() != ".cpp") continue;
     std::ifstream in(entry.path());
     for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (!std::regex_search(line, m, registration)) continue;
+      std::size_t at = line.find_first_not_of(" \t");
+      if (at == std::string::npos || line.compare(at, macro.size(), macro) != 0) continue;
+      std::size_t begin = at + macro.size(), end = line.find(')', begin);
+      if (end == std::string::npos) continue;
+      std::string type = line.substr(begin, end - begin);
       ++found;
-      EXPECT_NE(Registry::instance().find(m[1].str()), nullptr)
-          << m[1] << " (" << fs::relative(entry.path(), FLICK_SOURCE_DIR).string() << ") is not registered";
+      EXPECT_NE(Registry::instance().find(type), nullptr)
+          << type << " (" << fs::relative(entry.path(), FLICK_SOURCE_DIR).string() << ") is not registered";
     }
   }
   EXPECT_GT(found, 20) << "the sources' registrations were not found";
