@@ -1,10 +1,26 @@
 // The only translation unit that includes CLI11 (its headers are slow to compile).
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
 
 #include "app/options.h"
 
 namespace flick {
+
+namespace {
+
+// "WxH" (or "WXH") with both sides above 0.
+bool parse_size(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0)
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace
 
 std::optional<int> parse_command_line(int argc, const char* const* argv, Options& o, std::string& message) {
   CLI::App app{"flickgame — a flick-football game. Without --headless it opens a window."};
@@ -78,27 +94,13 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
     message = "error: --screenshot needs --seconds S or --frames N to say which frame to keep";
     return 2;
   }
-  if (!window_size.empty()) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(window_size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-        h <= 0) {
-      message = "error: --window: expected WxH, e.g. 540x960, got \"" + window_size + "\"";
-      return 2;
-    }
-    o.window_width = w;
-    o.window_height = h;
+  if (!window_size.empty() && !parse_size(window_size, o.window_width, o.window_height)) {
+    message = "error: --window: expected WxH, e.g. 540x960, got \"" + window_size + "\"";
+    return 2;
   }
-  if (!screen.empty()) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-        h <= 0) {
-      message = "error: --screen: expected WxH, e.g. 720x1280, got \"" + screen + "\"";
-      return 2;
-    }
-    o.screen_width = w;
-    o.screen_height = h;
+  if (!screen.empty() && !parse_size(screen, o.screen_width, o.screen_height)) {
+    message = "error: --screen: expected WxH, e.g. 720x1280, got \"" + screen + "\"";
+    return 2;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/services.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "persistence/DataManager.h"
 #include "persistence/SecurePrefsPro2.h"
@@ -16,25 +17,6 @@ namespace {
 int fail(LogSink& out, const std::string& message) {
   out.write_line("error: " + message);
   return 2;
-}
-
-// The settings file of the assets folder with the command line's overrides, as the game reads it.
-bool load_settings(const Options& o, Settings& settings, std::string& error) {
-  if (!settings.load_file(o.assets + "/settings.json", &error)) return false;
-  for (const std::string& s : o.setting_overrides) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos) {
-      error = "--set: expected NAME=VALUE, got \"" + s + "\"";
-      return false;
-    }
-    std::string name = s.substr(0, eq);
-    if (!settings.has(name)) {
-      error = "--set: \"" + name + "\" is not a setting of the settings file";
-      return false;
-    }
-    settings.set(name, s.substr(eq + 1));
-  }
-  return true;
 }
 
 // A key as it is when it is plain printable text, else as an escaped JSON string.
@@ -58,7 +40,7 @@ std::string shown_text(const std::string& text) {
 int run_inspector(const Options& o, LogSink& out) {
   Settings settings;
   std::string error;
-  if (!load_settings(o, settings, error)) return fail(out, error);
+  if (!load_settings(o, settings, &error)) return fail(out, error);
 
   std::unique_ptr<PrefStore> store;
   if (o.prefs == ":memory:") {

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/autoplay.h"
 #include "app/input_script.h"
+#include "app/presenter.h"
+#include "app/services.h"
 #include "app/trace_file.h"
 #include "app/ui_verbs.h"
-#include "app/windowed_loop.h"
-#include "backends/bullet/bullet_world.h"
-#include "backends/desktop/desktop_device.h"
-#include "backends/sqlite/sqlite_pref_store.h"
+#include "platform/module.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scene_builder.h"
 #include "platform/runtime/snapshot.h"
@@ -23,6 +23,8 @@
 namespace flick {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct PrefWrite {
   std::string key;
@@ -62,60 +64,114 @@ bool parse_pref_write(const std::string& text, PrefWrite& out, std::string& erro
   return true;
 }
 
-// Writes the lines of the debug log to two places at once.
-class TeeSink : public LogSink {
- public:
-  explicit TeeSink(LogSink& out) : out_(out) {}
-  void write_line(std::string_view line) override { out_.write_line(line); }
-
- private:
-  LogSink& out_;
-};
-
-// Headless runs open no browser: the address is traced and logged by the engine.
-class NoUrlOpener : public UrlOpener {
- public:
-  void open(std::string_view) override {}
-};
-
 int fail(LogSink& out, const std::string& message) {
   out.write_line("error: " + message);
   return 2;
 }
 
+// The length of the frame that starts now: one period of the engine's target frame rate as it
+// stands at the frame's start (60 when the game asks for none), in whole microseconds.
+std::int64_t frame_length_micros(const Engine& engine) {
+  int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
+  return std::llround(1e6 / fps);
+}
+
+// The clock of a run. Virtual: every frame lasts frame_length_micros(). Real (a played window):
+// a frame lasts as long as the time since the last one began, and frames are paced to the
+// target frame rate or vertical sync by sleeping, never spinning.
+class RunClock {
+ public:
+  RunClock(bool real_time, bool paced) : real_(real_time), paced_(paced) {}
+
+  std::int64_t frame_duration(const Engine& engine, std::int64_t frames) {
+    if (!real_) return frame_length_micros(engine);
+    Clock::time_point began = Clock::now();
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(began - last_).count();
+    last_ = began;
+    if (frames == 0) deadline_ = began;
+    return frames == 0 ? frame_length_micros(engine) : std::max<std::int64_t>(elapsed, 1);
+  }
+
+  // After a frame on the real clock: vertical sync when the game asks for it (the swap waits),
+  // and in any case a sleep to the frame's deadline, so a driver that does not wait still leaves
+  // the CPU idle.
+  void pace(const Engine& engine, Presenter& presenter) {
+    if (!real_) return;
+    if (!paced_) {
+      presenter.set_swap_interval(0);
+      return;
+    }
+    int vsync = engine.vsync_count();
+    int fps = engine.target_frame_rate();
+    double period_s = 0;
+    if (vsync > 0) {
+      presenter.set_swap_interval(std::min(vsync, 4));
+      period_s = vsync / 60.0;
+    } else {
+      presenter.set_swap_interval(0);
+      if (fps > 0) period_s = 1.0 / fps;
+    }
+    if (period_s <= 0) {
+      deadline_ = Clock::now();
+      return;
+    }
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period_s));
+    deadline_ += period;
+    Clock::time_point now = Clock::now();
+    // A late frame is made up by the next ones; only after a real stall does the count start again.
+    if (deadline_ + 3 * period < now) deadline_ = now;
+    std::this_thread::sleep_until(deadline_);
+  }
+
+ private:
+  bool real_, paced_;
+  Clock::time_point last_ = Clock::now(), deadline_ = last_;
+};
+
+// Engine-side hooks of a run, taken back by scope on every path.
+struct Hooks {
+  Engine& engine;
+  LogSink* out;
+  TraceFile* trace;
+  Presenter* presenter = nullptr;
+  Hooks(Engine& e, LogSink* o, TraceFile* t) : engine(e), out(o), trace(t) {
+    engine.log().add_sink(out);
+    if (trace) {
+      trace->record(engine);
+      engine.log().add_sink(trace);
+    }
+  }
+  ~Hooks() {
+    if (presenter) presenter->detach();
+    engine.set_trace(nullptr);
+    if (trace) engine.log().remove_sink(trace);
+    engine.log().remove_sink(out);
+  }
+};
+
 }  // namespace
 
 int run_game(const Options& o, LogSink& out) {
-  AssetLibrary assets(o.assets);
-  Settings settings;
+  RunServices services(o);
   std::string error;
-  if (!settings.load_file(o.assets + "/settings.json", &error)) return fail(out, error);
-  for (const std::string& s : o.setting_overrides) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos) return fail(out, "--set: expected NAME=VALUE, got \"" + s + "\"");
-    std::string name = s.substr(0, eq);
-    if (!settings.has(name)) return fail(out, "--set: \"" + name + "\" is not a setting of the settings file");
-    settings.set(name, s.substr(eq + 1));
-  }
-
-  std::unique_ptr<Device> device = with_overrides(std::make_unique<DesktopDevice>(), o.device);
+  if (!services.load(&error)) return fail(out, error);
 
   if (o.validate) {
-    auto scratch = make_memory_pref_store();
-    Engine engine({scratch.get(), device.get(), &settings, &assets, nullptr});
+    Engine engine;
+    services.install(engine, false);
     auto faults = engine.validate_assets();
     for (const std::string& f : faults) out.write_line("error: " + f);
-    out.write_line("validate: " + std::to_string(assets.scene_names().size()) + " scenes, " +
-                   std::to_string(assets.template_names().size()) + " templates, " + std::to_string(faults.size()) +
-                   " faults");
+    out.write_line("validate: " + std::to_string(services.assets.scene_names().size()) + " scenes, " +
+                   std::to_string(services.assets.template_names().size()) + " templates, " +
+                   std::to_string(faults.size()) + " faults");
     return faults.empty() ? 0 : 2;
   }
-  // Without --headless the game plays in a window (app/windowed_loop.cpp). The window opens
-  // first, so that a machine without a display stops here, before anything touches the store.
-  std::unique_ptr<WindowedRun> window;
+  // Without --headless the game plays in a window (app/presenter.h). The window opens first, so
+  // that a machine without a display stops here, before anything touches the store.
+  std::unique_ptr<Presenter> presenter;
   if (!o.headless) {
-    window = open_window(o, &error);
-    if (!window) return fail(out, error);
+    presenter = open_presenter(o, &error);
+    if (!presenter) return fail(out, error);
   }
 
   std::vector<ScriptEvent> script;
@@ -133,87 +189,68 @@ int run_game(const Options& o, LogSink& out) {
   {
     // Make the first scene once in a throwaway world, so that a broken scene stops the run
     // before anything touches the preference store.
-    auto scratch = make_memory_pref_store();
-    Engine probe({scratch.get(), device.get(), &settings, &assets, nullptr});
-    auto desc = assets.scene(first, &error);
+    Engine probe;
+    services.install(probe, false);
+    auto desc = services.assets.scene(first, &error);
     std::vector<std::unique_ptr<GameObject>> made;
     if (!desc || !SceneBuilder(probe, first, desc->file).build(desc->roots, made, &error)) return fail(out, error);
     SceneBuilder::discard(made);
   }
 
-  std::FILE* trace_file = nullptr;
+  std::unique_ptr<TraceFile> trace;  // closed by scope
   if (!o.trace.empty()) {
-    trace_file = std::fopen(o.trace.c_str(), "wb");
-    if (!trace_file) return fail(out, "--trace: cannot write " + o.trace);
+    trace = TraceFile::open(o.trace);
+    if (!trace) return fail(out, "--trace: cannot write " + o.trace);
   }
+  if (!services.open_prefs(&error)) return fail(out, error);
 
-  std::unique_ptr<PrefStore> prefs;
-  if (o.prefs == ":memory:") {
-    prefs = make_memory_pref_store();
-  } else {
-    std::string path = o.prefs.empty() ? default_prefs_path() : o.prefs;
-    prefs = SqlitePrefStore::open(path, &error);
-    if (!prefs) {
-      if (trace_file) std::fclose(trace_file);
-      return fail(out, "--prefs: " + error);
-    }
-  }
-
-  NoUrlOpener no_urls;
-  // The rigid-body world; made before the engine so that it outlives every body's object.
-  std::unique_ptr<PhysicsWorld> physics = make_bullet_world();
-  Engine engine({prefs.get(), device.get(), &settings, &assets, &no_urls});
-  engine.set_physics(physics.get());
+  Engine engine;
+  std::unique_ptr<HeadlessUi> ui = services.install(engine, true);
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
-  // The UI toolkit's event system and the recording debug GUI (app/ui_verbs.cpp).
-  std::unique_ptr<HeadlessUi> ui = install_headless_ui(engine);
-  TeeSink log_out(out);
-  engine.log().add_sink(&log_out);
-  std::unique_ptr<TraceFile> trace;
-  if (trace_file) {
-    trace = std::make_unique<TraceFile>(engine, trace_file);
-    engine.set_trace(trace.get());
-    engine.log().add_sink(trace.get());
-  }
+  Hooks hooks(engine, &out, trace.get());
 
   for (const PrefWrite& w : writes) {
     if (auto* i = std::get_if<std::int32_t>(&w.value))
-      prefs->set_int(w.key, *i);
+      services.prefs->set_int(w.key, *i);
     else
-      prefs->set_string(w.key, std::get<std::string>(w.value));
+      services.prefs->set_string(w.key, std::get<std::string>(w.value));
   }
-  if (!engine.load_scene_now(first, &error)) {
-    if (trace_file) std::fclose(trace_file);
-    return fail(out, error);
-  }
+  if (!engine.load_scene_now(first, &error)) return fail(out, error);
 
-  // The loop: a virtual clock in whole microseconds; each frame lasts one period of the target
-  // frame rate as it stands at the frame's start.
   ScriptPlayer script_player(engine, script);
-  std::int64_t frames = 0;
   // --autoplay: the bot swipes and presses buttons through the same pointer as a player.
   std::unique_ptr<Autoplay> bot;
   if (o.autoplay) bot = std::make_unique<Autoplay>(engine, o.seed ? *o.seed : std::random_device{}(), o.matches);
-  auto loop_began = std::chrono::steady_clock::now();
-  // A windowed run has its own loop: the real clock, or the virtual one for --screenshot.
-  int window_code = window ? window->run(engine, script, bot.get()) : 0;
-  for (; !window;) {
+  int code = 0;
+  if (presenter) {
+    hooks.presenter = presenter.get();
+    if (!presenter->attach(engine)) code = 2;
+  }
+
+  // The loop, the same for every run: the stop conditions, then one frame.
+  RunClock clock(presenter && presenter->real_time(), !o.uncapped);
+  std::int64_t frames = 0;
+  auto loop_began = Clock::now();
+  while (code == 0) {
     std::int64_t start = engine.frame_start_micros();
     if (o.frames && frames >= *o.frames) break;
     if (bot && bot->finished()) break;
     if (o.seconds && static_cast<double>(start) >= *o.seconds * 1e6) break;
-    int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
-    std::int64_t duration = std::llround(1e6 / fps);
+    std::int64_t duration = clock.frame_duration(engine, frames);
     script_player.begin_frame(start);
+    if (presenter && !presenter->begin_frame(engine)) break;
     if (bot) bot->before_frame();
     engine.run_frame(duration);
     ++frames;
+    if (presenter) presenter->end_frame(engine);
     if (engine.quit_requested()) break;
+    if (presenter) clock.pace(engine, *presenter);
   }
+  if (presenter && code == 0) code = presenter->finish(engine, frames);
   engine.notify_quit();
   if (o.timing) {
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_began).count();
+    double wall = std::chrono::duration<double>(Clock::now() - loop_began).count();
     double simulated = static_cast<double>(engine.frame_start_micros()) / 1e6;
     std::fprintf(stderr,
                  "timing: %lld frames, %.3f s simulated in %.6f s of frame loop: %.0fx real time, %.2f us per frame\n",
@@ -226,14 +263,21 @@ int run_game(const Options& o, LogSink& out) {
     snap << make_snapshot(engine);
     if (!snap) {
       engine.log().error("--snapshot: cannot write " + o.snapshot);
-      if (window_code == 0) window_code = 2;  // the run's result is missing: not a normal end
+      if (code == 0) code = 2;  // the run's result is missing: not a normal end
     }
   }
-  engine.set_trace(nullptr);
-  if (trace) engine.log().remove_sink(trace.get());
-  if (trace_file) std::fclose(trace_file);
-  engine.log().remove_sink(&log_out);
-  return window_code;
+  return code;
+}
+
+std::unique_ptr<Presenter> open_presenter(const Options& options, std::string* error) {
+  Module* module = Module::open("window", error);
+  if (!module) return nullptr;
+  auto* open = module->function<OpenPresenterFunction>(kOpenPresenterSymbol);
+  if (!open) {
+    if (error) *error = module->path() + " has no " + kOpenPresenterSymbol;
+    return nullptr;
+  }
+  return std::unique_ptr<Presenter>(open(options, error));
 }
 
 }  // namespace flick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/log.h"
@@ -14,13 +15,22 @@ class Engine;
 
 class TraceFile : public Trace, public LogSink {
  public:
-  TraceFile(Engine& engine, std::FILE* file) : engine_(engine), file_(file) {}
+  // Creates (or empties) the file; nullptr when it cannot be written. The file is closed when
+  // this is destroyed.
+  static std::unique_ptr<TraceFile> open(const std::string& path);
+  ~TraceFile() override;
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  // Becomes the engine's trace; events are stamped with its frame and time.
+  void record(Engine& engine);
   void event(std::string_view name, std::string_view args) override;
   // Every debug-log line becomes "log TEXT".
   void write_line(std::string_view line) override { event("log", line); }
 
  private:
-  Engine& engine_;
+  explicit TraceFile(std::FILE* file) : file_(file) {}
+  const Engine* engine_ = nullptr;
   std::FILE* file_;
 };
 

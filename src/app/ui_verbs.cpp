@@ -111,14 +111,11 @@ void gui(VerbContext& c, const ScriptEvent& e) {
 
 class HeadlessUiServices : public HeadlessUi {
  public:
-  explicit HeadlessUiServices(Engine& engine) : engine_(engine), events_(engine), gui_(engine) {
-    engine.provide<HeadlessDebugGui>(&gui_);
-  }
-  ~HeadlessUiServices() override { engine_.provide<HeadlessDebugGui>(nullptr); }
+  // The overlay layer first: it takes the input of a covered frame before the event system reads it.
+  explicit HeadlessUiServices(Engine& engine) : overlays_(engine), events_(engine), gui_(engine) {}
 
  private:
-  Engine& engine_;
-  OverlayLayer overlays_{engine_};
+  OverlayLayer overlays_;
   UIEventSystem events_;
   HeadlessDebugGui gui_;
 };

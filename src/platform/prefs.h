@@ -48,7 +48,8 @@ class PrefStore {
   }
 };
 
-// A store that lives only as long as the object; for tests and `--prefs :memory:`.
+// A store that lives only as long as the object; for tests and `--prefs :memory:`
+// (backends/headless/memory_pref_store.cpp).
 std::unique_ptr<PrefStore> make_memory_pref_store();
 
 }  // namespace flick

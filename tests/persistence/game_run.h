@@ -49,7 +49,11 @@ class GameRun {
  public:
   explicit GameRun(PrefStore& prefs, std::string store_key = "ZQ8P") {
     settings_.set("store_key", std::move(store_key));
-    engine_ = std::make_unique<Engine>(EngineServices{&prefs, &device_, &settings_, &assets_, nullptr});
+    engine_ = std::make_unique<Engine>();
+    engine_->provide<PrefStore>(&prefs);
+    engine_->provide<const Device>(&device_);
+    engine_->provide<Settings>(&settings_);
+    engine_->provide<AssetLibrary>(&assets_);
     engine_->log().add_sink(&log_);
     engine_->random().seed(1);
   }
@@ -58,7 +62,7 @@ class GameRun {
   Engine& engine() { return *engine_; }
   FixedDevice& device() { return device_; }
   FakeGui& gui() {
-    engine_->set_debug_gui(&gui_);
+    engine_->provide<DebugGui>(&gui_);
     return gui_;
   }
   const std::vector<std::string>& log() const { return log_.lines; }

@@ -155,7 +155,7 @@ class RecordingGui : public DebugGui {
 
 TEST_F(Consent, TestModeShowsTheCountryOnATopLeftButtonThatDoesNothing) {
   RecordingGui gui;
-  w.engine().set_debug_gui(&gui);
+  w.engine().provide<DebugGui>(&gui);
   w.device().country = "kr";
   open();
   w.run_frames(2);
@@ -173,7 +173,7 @@ TEST_F(Consent, TestModeShowsTheCountryOnATopLeftButtonThatDoesNothing) {
   w.engine().find("Country")->get_component<GetCountryCode>()->TestMode = false;
   w.run_frames(2);
   EXPECT_TRUE(gui.buttons.empty());
-  w.engine().set_debug_gui(nullptr);
+  w.engine().provide<DebugGui>(nullptr);
 }
 
 TEST(CheckLanguage, WritesTheIndexOfTheSystemLanguage) {

@@ -35,9 +35,11 @@ class CaptureSink : public LogSink {
 class TestWorld {
  public:
   explicit TestWorld(std::string assets_root = {})
-      : prefs_(make_memory_pref_store()),
-        assets_(std::move(assets_root)),
-        engine_(std::make_unique<Engine>(EngineServices{prefs_.get(), &device_, &settings_, &assets_, nullptr})) {
+      : prefs_(make_memory_pref_store()), assets_(std::move(assets_root)), engine_(std::make_unique<Engine>()) {
+    engine_->provide<PrefStore>(prefs_.get());
+    engine_->provide<const Device>(&device_);
+    engine_->provide<Settings>(&settings_);
+    engine_->provide<AssetLibrary>(&assets_);
     engine_->log().add_sink(&log_);
     engine_->random().seed(1);
   }
@@ -100,7 +102,7 @@ class TestWorld {
   // Gives the engine a physics world that lives as long as this test world.
   PhysicsWorld& use_physics(std::unique_ptr<PhysicsWorld> world) {
     physics_ = std::move(world);
-    engine_->set_physics(physics_.get());
+    engine_->provide<PhysicsWorld>(physics_.get());
     return *physics_;
   }
 

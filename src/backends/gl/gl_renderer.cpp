@@ -58,11 +58,11 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
   m.fallback.desc = fallback_material();
   // The game's left-handed view flips the screen's winding: outward faces turn clockwise.
   glFrontFace(GL_CW);
-  engine_.add_frame_service(this);
+  engine_.provide<GlRenderer>(this);
 }
 
 GlRenderer::~GlRenderer() {
-  engine_.remove_frame_service(this);
+  if (engine_.service<GlRenderer>() == this) engine_.provide<GlRenderer>(nullptr);
   if (!impl_) return;
   Impl& m = *impl_;
   m.destroy_framebuffers();

@@ -23,8 +23,7 @@ const char* const kOverlayFont = "/usr/share/fonts/truetype/noto/NotoSans-Regula
 
 ImGuiDebugGui::ImGuiDebugGui(Engine& engine, bool gles, DebugGui* recorder)
     : engine_(engine), recorder_(recorder), gles_(gles) {
-  engine_.set_debug_gui(this);
-  engine_.add_frame_service(this);
+  engine_.provide<DebugGui>(this);
 }
 
 // Dear ImGui starts with the first button or label drawn, so a game that draws none pays
@@ -56,8 +55,7 @@ bool ImGuiDebugGui::start() {
 }
 
 ImGuiDebugGui::~ImGuiDebugGui() {
-  engine_.remove_frame_service(this);
-  if (engine_.debug_gui() == this) engine_.set_debug_gui(recorder_);
+  if (engine_.debug_gui() == this) engine_.provide<DebugGui>(recorder_);
   if (!ok_) return;
   if (in_frame_) ImGui::EndFrame();
   ImGui_ImplOpenGL3_Shutdown();

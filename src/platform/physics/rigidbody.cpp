@@ -33,7 +33,8 @@ BodyMotion Rigidbody::motion() const {
 
 void Rigidbody::became_active() {
   active_ = true;
-  world_ = engine().physics();
+  // Once per run when the run has no rigid-body world: the body stays where it is placed.
+  world_ = engine().require<PhysicsWorld>("\"" + game_object().path() + "\" (Rigidbody)", "physics world");
   if (!(mass > 0) || !std::isfinite(mass)) {
     report_error("mass must be above 0; using 1");
     mass = 1;

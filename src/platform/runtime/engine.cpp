@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/debug_gui.h"
 #include "platform/physics.h"
 #include "platform/runtime/engine_internal.h"
 
@@ -20,7 +23,7 @@ std::vector<Engine*>& live_engines() {
 }
 }  // namespace
 
-Engine::Engine(EngineServices services) : services_(services) { live_engines().push_back(this); }
+Engine::Engine() { live_engines().push_back(this); }
 
 Engine* Engine::current() { return live_engines().empty() ? nullptr : live_engines().back(); }
 
@@ -38,7 +41,39 @@ Engine::~Engine() {
     }
 }
 
-void Engine::remove_frame_service(FrameService* service) { std::erase(frame_services_, service); }
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void Engine::install(std::type_index type, ServiceSlot slot, FrameService* frame_part) {
+  const void* before = nullptr;
+  if (auto it = services_.find(type); it != services_.end()) before = it->second.identity;
+  if (slot.as_type)
+    services_[type] = slot;
+  else
+    services_.erase(type);
+  if (frame_part && std::find(frame_services_.begin(), frame_services_.end(), frame_part) == frame_services_.end())
+    frame_services_.push_back(frame_part);
+  if (!before || before == slot.identity) return;
+  // The service that was replaced leaves the frame once no type holds it any more.
+  for (const auto& [t, s] : services_)
+    if (s.identity == before) return;
+  std::erase_if(frame_services_, [before](FrameService* f) { return dynamic_cast<const void*>(f) == before; });
+}
+
+DebugGui* Engine::debug_gui() const { return service<DebugGui>(); }
+
+PhysicsWorld* Engine::physics() const { return service<PhysicsWorld>(); }
+
+void Engine::missing_core(const char* what) {
+  std::fprintf(stderr, "engine: this run was given no %s service\n", what);
+  std::abort();
+}
+
+void Engine::report_missing(std::type_index type, std::string_view who, std::string_view what) {
+  if (std::find(reported_missing_.begin(), reported_missing_.end(), type) != reported_missing_.end()) return;
+  reported_missing_.push_back(type);
+  log_.error(std::string(who) + ": this run has no " + std::string(what));
+}
 
 void Engine::trace(std::string_view event, std::string_view args) {
   if (trace_) trace_->event(event, args);
@@ -46,7 +81,7 @@ void Engine::trace(std::string_view event, std::string_view args) {
 
 void Engine::open_url(std::string_view url) {
   trace("url", url);
-  if (services_.url_opener) services_.url_opener->open(url);
+  if (auto* opener = service<UrlOpener>()) opener->open(url);
 }
 
 void Engine::add_snapshot_section(std::string name, std::function<void(Json&)> write) {

@@ -1,8 +1,10 @@
 // engine.h — the world: every live scene object, the frame, time, scenes, templates, routines,
 // messages and the platform services game code reaches.
 //
-// One Engine runs the game. The application gives it its services (preference store, device,
-// settings, assets, physics, frame services) and calls run_frame() once per frame.
+// One Engine runs the game. Every platform service reaches it one way: provide<T>(service), and
+// game code finds it one way: service<T>() (the short accessors below are that call, spelled
+// shorter). The application's composition (app/services.cpp) provides every service a run mode
+// needs; run_frame() is called once per frame.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -42,14 +45,6 @@ class UrlOpener {
   virtual void open(std::string_view url) = 0;
 };
 
-struct EngineServices {
-  PrefStore* prefs = nullptr;
-  const Device* device = nullptr;
-  Settings* settings = nullptr;
-  AssetLibrary* assets = nullptr;
-  UrlOpener* url_opener = nullptr;  // nullptr: addresses are only traced
-};
-
 class Engine {
  public:
   static constexpr std::int64_t kFixedStepMicros = 20'000;            // 0.02 s of scaled time
@@ -57,7 +52,7 @@ class Engine {
   static constexpr int kSleepNever = -1;
   static constexpr int kSleepSystemSetting = -2;
 
-  explicit Engine(EngineServices services);
+  Engine();
   ~Engine();
   // The engine made last that is still alive: what class-wide lookups with no engine at hand
   // (a single-instance component's `Instance`) work in. nullptr when there is none.
@@ -66,33 +61,35 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // ---- services ----
+  // Installs a service under the type T, replacing the one there; nullptr removes it. A service
+  // that also takes part in the frame (a FrameService) joins the frame's list when it is first
+  // installed, in installation order, and leaves it when it fills no type any more.
+  template <class T>
+  void provide(T* service);
+  // The service installed under T, or nullptr.
+  template <class T>
+  T* service() const;
+  // The service installed under T; when there is none, one error line ("error: WHO: this run
+  // has no WHAT") for the first component that asks, and nullptr.
+  template <class T>
+  T* require(std::string_view who, std::string_view what);
+
+  // The services every run has (the composition always provides them).
+  PrefStore& prefs() const { return core<PrefStore>("preference store"); }
+  const Device& device() const { return core<const Device>("device"); }
+  Settings& settings() const { return core<Settings>("settings"); }
+  AssetLibrary& assets() const { return core<AssetLibrary>("asset library"); }
+  // Optional services: nullptr in runs without them.
+  DebugGui* debug_gui() const;    // service<DebugGui>()
+  PhysicsWorld* physics() const;  // service<PhysicsWorld>()
+
   Log& log() { return log_; }
-  PrefStore& prefs() const { return *services_.prefs; }
-  const Device& device() const { return *services_.device; }
-  Settings& settings() const { return *services_.settings; }
-  AssetLibrary& assets() const { return *services_.assets; }
   Input& input() { return input_; }
   const Input& input() const { return input_; }
   Random& random() { return random_; }
   // The game's logical screen in pixels (720x1280 unless the command line says otherwise).
   Vec2 screen_size() const { return screen_size_; }
   void set_screen_size(Vec2 size) { screen_size_ = size; }
-  DebugGui* debug_gui() const { return debug_gui_; }
-  void set_debug_gui(DebugGui* gui) { debug_gui_ = gui; }
-  void set_physics(PhysicsWorld* physics) { physics_ = physics; }
-  PhysicsWorld* physics() const { return physics_; }
-  void add_frame_service(FrameService* service) { frame_services_.push_back(service); }
-  void remove_frame_service(FrameService* service);
-  // Engine-wide services that platform layers provide (the UI event system, ...), by type.
-  template <class T>
-  void provide(T* service) {
-    services_by_type_[std::type_index(typeid(T))] = service;
-  }
-  template <class T>
-  T* service() const {
-    auto it = services_by_type_.find(std::type_index(typeid(T)));
-    return it == services_by_type_.end() ? nullptr : static_cast<T*>(it->second);
-  }
   void set_trace(Trace* trace) { trace_ = trace; }
   // Writes a trace event when a trace is being recorded.
   void trace(std::string_view event, std::string_view args = {});
@@ -221,16 +218,25 @@ class Engine {
   void perform_scene_load(const std::string& name);
   bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
 
-  EngineServices services_;
+  // Service plumbing.
+  struct ServiceSlot {
+    void* as_type;         // the service as the type it was installed under
+    const void* identity;  // the whole object, the same under every type it fills
+  };
+  void install(std::type_index type, ServiceSlot slot, FrameService* frame_part);
+  template <class T>
+  T& core(const char* what) const;
+  [[noreturn]] static void missing_core(const char* what);
+  void report_missing(std::type_index type, std::string_view who, std::string_view what);
+
   Log log_;
   Input input_;
   Random random_;
   Vec2 screen_size_{720, 1280};
-  DebugGui* debug_gui_ = nullptr;
-  PhysicsWorld* physics_ = nullptr;
   Trace* trace_ = nullptr;
-  std::vector<FrameService*> frame_services_;
-  std::map<std::type_index, void*> services_by_type_;
+  std::map<std::type_index, ServiceSlot> services_;
+  std::vector<FrameService*> frame_services_;  // in installation order
+  std::vector<std::type_index> reported_missing_;
   std::vector<std::pair<std::string, std::function<void(Json&)>>> snapshot_sections_;
 
   // Objects: owned here, the tree is kept by raw pointers between them.
@@ -281,6 +287,39 @@ class Engine {
   bool quit_requested_ = false;
   bool quit_notified_ = false;
 };
+
+template <class T>
+void Engine::provide(T* service) {
+  auto* mutable_service = const_cast<std::remove_cv_t<T>*>(service);
+  FrameService* frame_part = nullptr;
+  const void* identity = mutable_service;
+  if constexpr (std::is_polymorphic_v<T>) {
+    frame_part = dynamic_cast<FrameService*>(mutable_service);
+    identity = dynamic_cast<const void*>(mutable_service);
+  }
+  install(std::type_index(typeid(T)), ServiceSlot{mutable_service, identity}, frame_part);
+}
+
+template <class T>
+T* Engine::service() const {
+  auto it = services_.find(std::type_index(typeid(T)));
+  return it == services_.end() ? nullptr : static_cast<T*>(it->second.as_type);
+}
+
+template <class T>
+T* Engine::require(std::string_view who, std::string_view what) {
+  T* found = service<T>();
+  if (!found) report_missing(std::type_index(typeid(T)), who, what);
+  return found;
+}
+
+// A run without one of these is a mistake in the composition, not a fault of the game's data.
+template <class T>
+T& Engine::core(const char* what) const {
+  T* found = service<T>();
+  if (!found) missing_core(what);
+  return *found;
+}
 
 template <class T>
 T* Engine::find_object_of_type() const {

@@ -94,9 +94,9 @@ void Engine::phase_fixed_steps() {
       if (!(c->type().hooks & kHookFixedStep)) continue;
       if (c->alive() && c->started_ && c->active_and_enabled()) c->fixed_step();
     }
-    if (physics_) {
-      physics_->step(kFixedStepMicros / 1e6);
-      physics_->deliver_events();
+    if (PhysicsWorld* world = physics()) {
+      world->step(kFixedStepMicros / 1e6);
+      world->deliver_events();
     }
   }
 }

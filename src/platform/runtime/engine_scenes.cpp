@@ -15,7 +15,7 @@ namespace flick {
 
 void Engine::load_scene(std::string_view name) {
   std::string n(name);
-  if (!services_.assets || !services_.assets->scene_exists(n)) {
+  if (!service<AssetLibrary>() || !assets().scene_exists(n)) {
     log_.error("scene \"" + n + "\" does not exist");
     return;
   }
@@ -23,7 +23,7 @@ void Engine::load_scene(std::string_view name) {
 }
 
 bool Engine::build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error) {
-  auto desc = services_.assets->scene(name, error);
+  auto desc = assets().scene(name, error);
   if (!desc) return false;
   SceneBuilder builder(*this, name, desc->file);
   return builder.build(desc->roots, made, error);
@@ -31,7 +31,7 @@ bool Engine::build_scene(const std::string& name, std::vector<std::unique_ptr<Ga
 
 bool Engine::load_scene_now(std::string_view name, std::string* error) {
   std::string n(name);
-  if (!services_.assets->scene_exists(n)) {
+  if (!assets().scene_exists(n)) {
     if (error) *error = "scene \"" + n + "\" does not exist";
     return false;
   }
@@ -77,14 +77,14 @@ void Engine::perform_scene_load(const std::string& name) {
 
 std::vector<std::string> Engine::validate_assets() {
   std::vector<std::string> faults;
-  for (const std::string& name : services_.assets->template_names()) {
+  for (const std::string& name : assets().template_names()) {
     std::string error;
-    auto desc = services_.assets->template_desc(name, &error);
+    auto desc = assets().template_desc(name, &error);
     std::vector<std::unique_ptr<GameObject>> made;
     if (!desc || !SceneBuilder(*this, name, desc->file).build(desc->roots, made, &error)) faults.push_back(error);
     SceneBuilder::discard(made);
   }
-  for (const std::string& name : services_.assets->scene_names()) {
+  for (const std::string& name : assets().scene_names()) {
     std::vector<std::unique_ptr<GameObject>> made;
     std::string error;
     if (!build_scene(name, made, &error)) faults.push_back(error);

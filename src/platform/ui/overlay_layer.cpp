@@ -6,13 +6,9 @@
 
 namespace flick {
 
-OverlayLayer::OverlayLayer(Engine& engine) : engine_(engine) {
-  engine_.add_frame_service(this);
-  engine_.provide<OverlayLayer>(this);
-}
+OverlayLayer::OverlayLayer(Engine& engine) : engine_(engine) { engine_.provide<OverlayLayer>(this); }
 
 OverlayLayer::~OverlayLayer() {
-  engine_.remove_frame_service(this);
   if (engine_.service<OverlayLayer>() == this) engine_.provide<OverlayLayer>(nullptr);
 }
 

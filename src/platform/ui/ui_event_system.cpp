@@ -32,13 +32,9 @@ const char* input_scheme_name(InputScheme scheme) {
   return "?";
 }
 
-UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) {
-  engine_.add_frame_service(this);
-  engine_.provide<UIEventSystem>(this);
-}
+UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) { engine_.provide<UIEventSystem>(this); }
 
 UIEventSystem::~UIEventSystem() {
-  engine_.remove_frame_service(this);
   if (engine_.service<UIEventSystem>() == this) engine_.provide<UIEventSystem>(nullptr);
 }
 

@@ -1,4 +1,5 @@
-// memory_pref_store.cpp — the preference store that keeps its entries in the process only.
+// memory_pref_store.cpp — the preference store that keeps its entries in the process only (a
+// stand-in for `--prefs :memory:`, checks made before a run, and tests).
 #include <map>
 
 #include "platform/prefs.h"

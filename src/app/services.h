@@ -1,0 +1,66 @@
+// services.h — the composition: every service a run is given, made in one place for both run
+// modes (headless, and a window, whose presenter adds its own on top: app/presenter.h).
+//
+// The stand-ins of runs without a device or store live in backends/headless/; game code finds
+// every service through engine.service<T>() (or the engine's short accessors for the ones every
+// run has).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/runtime/asset_library.h"
+#include "platform/settings.h"
+
+namespace flick {
+
+class Device;
+class Engine;
+class HeadlessUi;
+class ImageDecoder;
+class PhysicsWorld;
+class PrefStore;
+class UrlOpener;
+
+// The settings file of the assets folder with the command line's --set overrides, as the game
+// reads it; false with a usage error.
+bool load_settings(const Options& options, Settings& settings, std::string* error);
+
+// What a run owns for as long as its engines live.
+class RunServices {
+ public:
+  // The assets folder the command line names.
+  explicit RunServices(const Options& options);
+  ~RunServices();
+  RunServices(const RunServices&) = delete;
+  RunServices& operator=(const RunServices&) = delete;
+
+  // The settings (with overrides) and the device facts; false with a usage error when the
+  // settings cannot be read.
+  bool load(std::string* error);
+  // Opens the preference store the command line names (--prefs, ":memory:" or the default
+  // file); false with the error.
+  bool open_prefs(std::string* error);
+
+  // Gives an engine every service of a run: the store (a throwaway one in memory until
+  // open_prefs()), device, settings, assets, the image decoder and the link opener; with `play`
+  // also the rigid-body world, the UI event system and the recording debug GUI, which are
+  // returned: keep them while the engine lives. The engine must not outlive this.
+  std::unique_ptr<HeadlessUi> install(Engine& engine, bool play);
+
+  Settings settings;
+  AssetLibrary assets;
+  std::unique_ptr<Device> device;
+  std::unique_ptr<PrefStore> prefs;
+
+ private:
+  std::unique_ptr<PrefStore> scratch_prefs_;
+  std::unique_ptr<ImageDecoder> images_;
+  std::unique_ptr<UrlOpener> urls_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  const Options& options_;
+};
+
+}  // namespace flick
