@@ -1,5 +1,6 @@
 // registry.h — the one description of each component type: its name, its authored and internal
-// fields, the messages it answers and the routines it starts by name. Scene loading, template
+// fields, the messages it answers, its operations with several parameters and the routines it
+// starts by name. Scene loading, template
 // cloning, messages, button bindings and snapshots all read this description; there is no second
 // list anywhere.
 //
