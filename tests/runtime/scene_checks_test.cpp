@@ -118,7 +118,11 @@ TEST(SceneChecks, NestingBeyondTheLimitsIsAFaultNamingThePlaceNeverAStackOverflo
       {R"({"objects": [{"name": "A", "tag": )" + repeat("[", 200000) + repeat("]", 200000) + "}]}",
        "F.scene: A: tag: expected a text"},
       {repeat("[", 200000) + repeat("]", 200000), "F.scene: (top level): expected a JSON object"},
-      {R"({"comment": )" + repeat("{\"a\": ", 100000) + "1" + repeat("}", 100000) + R"(, "objects": []})", ""},
+      // A member after a deep one: the parsed object grows and copies what it holds.
+      {R"({"comment": )" + repeat("{\"a\": ", 200000) + "1" + repeat("}", 200000) + R"(, "objects": []})", ""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Knobs", "numbers": )" + repeat("[", 200000) +
+           repeat("]", 200000) + R"(, "count": 1}]}]})",
+       "F.scene: A: Knobs.numbers: value nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
     TestWorld w;

@@ -38,6 +38,9 @@ std::vector<std::string> names_in(const std::string& dir, const std::string& ext
 // Deeper input is a fault, so that nothing that walks a description can run out of stack.
 constexpr int kMaxObjectDepth = 256;
 constexpr int kMaxValueDepth = 64;
+// Deep enough for objects and values at their limits (each object level is an object and its
+// "children" array).
+constexpr int kMaxJsonDepth = 2 * kMaxObjectDepth + kMaxValueDepth + 16;
 
 // Whether `j` nests no deeper than `limit` levels of arrays and objects (a scalar is level 0).
 bool depth_within(const Json& j, int limit) {
@@ -180,11 +183,16 @@ class DescParser {
 
 std::shared_ptr<SceneDesc> read_scene_text(const std::string& name, const std::string& file, const std::string& text,
                                            std::vector<std::string>& faults) {
-  // The parser keeps its own stack, so deep input cannot overflow it; what is built from the
-  // result is bounded by the depth limits above.
+  // The parser keeps its own stack, but copying a parsed value recurses (an object's members are
+  // copied when it grows): values nested beyond kMaxJsonDepth are dropped while parsing, and the
+  // reader's own limits, well inside it, report the place.
+  Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json&) {
+    return depth <= kMaxJsonDepth ||
+           (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start);
+  };
   Json j;
   try {
-    j = Json::parse(text);
+    j = Json::parse(text, keep);
   } catch (const std::exception& e) {
     faults.push_back(file + ": not valid JSON: " + e.what());
     return nullptr;
