@@ -37,7 +37,7 @@ void Autoplay::before_frame() {
   }
   Game* game = Game::instance.get();
   if (!game) return;
-  if (Game::game_state == 8 && game->game_over_done()) {
+  if (Game::game_state == Game::kGameOver && game->game_over_done()) {
     if (counted_game_ != game) {
       counted_game_ = game;
       ++matches_over_;
@@ -60,7 +60,7 @@ void Autoplay::watch_match() {
     case Step::kPressRestart:
     case Step::kWatch: {
       step_ = Step::kWatch;
-      if (Game::game_state != 0 || Game::remain_hit < 1) return;
+      if (Game::game_state != Game::kPlaying || Game::remain_hit < 1) return;
       // A decided ball stays for 3 s; its successor is made as it goes, so look again only then.
       if (ball_ && ball_->finished()) return;
       if (!ball_) ball_ = engine_.find_object_of_type<FlickBall>();
@@ -72,7 +72,7 @@ void Autoplay::watch_match() {
     case Step::kWait:
       if (!ball_ || ball_->finished()) {
         step_ = Step::kWatch;
-      } else if (now() >= step_until_ && Game::game_state == 0) {
+      } else if (now() >= step_until_ && Game::game_state == Game::kPlaying) {
         start_swipe();
       }
       return;
@@ -92,7 +92,7 @@ void Autoplay::watch_match() {
       }
       return;
     case Step::kPausing:
-      if (Game::game_state == 1 && press_button("torestart")) step_ = Step::kWatch;
+      if (Game::game_state == Game::kPaused && press_button("torestart")) step_ = Step::kWatch;
       return;
   }
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace flick {
@@ -36,7 +37,7 @@ struct VerbSpec {
 
 class InputVerbs {
  public:
-  // The verbs every build knows: down, move, up, key, quit.
+  // The verbs every build knows: down, move, up, key, quit, send, pref, focus.
   static InputVerbs& instance();
   void add(std::string name, VerbSpec spec) { verbs_[std::move(name)] = std::move(spec); }
   const VerbSpec* find(const std::string& name) const {
@@ -69,6 +70,14 @@ class ScriptPlayer {
 // Reads a script; false with "FILE:LINE: what" on the first bad line.
 bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,
                         std::string* error);
+
+// A preference write, "KEY=int:N" or "KEY=str:TEXT": the key ends at the first "=int:" or
+// "=str:", so it may hold "=". False with the reason when the text is not one.
+struct PrefAssignment {
+  std::string key;
+  std::variant<std::int32_t, std::string> value;
+};
+bool parse_pref_assignment(const std::string& text, PrefAssignment& out, std::string& error);
 
 // Parses a number the way script arguments are written; nothing when it is not one.
 std::optional<double> parse_script_number(const std::string& text);

@@ -187,14 +187,11 @@ int run_game(const Options& o, LogSink& out) {
   }
   std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
   {
-    // Make the first scene once in a throwaway world, so that a broken scene stops the run
-    // before anything touches the preference store.
+    // Make the first scene and every template it reaches once in a throwaway world, so that a
+    // broken one stops the run before anything touches the preference store.
     Engine probe;
     services.install(probe, false);
-    auto desc = services.assets.scene(first, &error);
-    std::vector<std::unique_ptr<GameObject>> made;
-    if (!desc || !SceneBuilder(probe, first, desc->file).build(desc->roots, made, &error)) return fail(out, error);
-    SceneBuilder::discard(made);
+    if (!probe.check_scene(first, &error)) return fail(out, error);
   }
 
   std::unique_ptr<TraceFile> trace;  // closed by scope

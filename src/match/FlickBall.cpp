@@ -43,7 +43,7 @@ Routine FlickBall::StartShoot() {
 }
 
 void FlickBall::update() {
-  if (Game::game_state != 0 || !vail) return;
+  if (Game::game_state != Game::kPlaying || !vail) return;
   TouchInput();
   if (activeInput) time += static_cast<float>(engine().delta_time());
 }
@@ -57,7 +57,7 @@ void FlickBall::TouchInput() {
     activeInput = true;
     time = 0;
   }
-  if (!input.pointer_came_up() || Game::game_state != 0) return;
+  if (!input.pointer_came_up() || Game::game_state != Game::kPlaying) return;
   float dx = p.x - currentPos.x;
   float dy = p.y - currentPos.y;
   // Both axes must leave the dead zone.
@@ -71,7 +71,7 @@ void FlickBall::TouchInput() {
 }
 
 void FlickBall::Shoot(Vec3 vecpow) {
-  if (Game::game_state != 0) return;
+  if (Game::game_state != Game::kPlaying) return;
   GameObject& ball = game_object();
   Vec3 at = ball.position();
   Quat turned = ball.rotation();
@@ -140,7 +140,7 @@ Routine FlickBall::NextBall() {
       report_error("message \"MakeBall\" has no receiver: no active object named \"ScripBox\"");
     Game::remain_ball -= 1;
   } else {
-    Game::game_state = 8;
+    Game::game_state = Game::kGameOver;
     debug_log("Gameover");
   }
   engine().destroy(&game_object());

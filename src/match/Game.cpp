@@ -17,7 +17,7 @@ void Game::start() {
   Gameover_bool = false;
   goal_int = 0;
   remain_ball = remain_ball_int;
-  game_state = 4;
+  game_state = kStarting;
   start_routine("StartGame");
   // The save record is loaded before its manager's first frame; reaching it now means it is
   // loaded by game over even when the match is the first scene that needs it.
@@ -30,13 +30,13 @@ void Game::start() {
 
 Routine Game::StartGame() {
   co_await wait_seconds(3);
-  game_state = 0;
+  game_state = kPlaying;
   MakeBall();
 }
 
 Routine Game::toreturngame() {
   co_await wait_seconds(0.3);
-  game_state = 0;
+  game_state = kPlaying;
 }
 
 void Game::MakeBall() {
@@ -58,13 +58,13 @@ void Game::Shot_Ani() {
 }
 
 void Game::topause() {
-  game_state = 1;
+  game_state = kPaused;
   engine().set_time_scale(0);
 }
 
 void Game::toresume() {
   engine().set_time_scale(1);
-  game_state = 5;
+  game_state = kResuming;
   start_routine("toreturngame");
 }
 
@@ -112,17 +112,17 @@ void Game::SetUI() {
       !set_label(Label_OVER_SCORE, "Label_OVER_SCORE", goal_int))
     return;
   switch (game_state) {
-    case 0:
+    case kPlaying:
       if (show(UI_GAME, "UI_GAME", true) && show(UI_OVER, "UI_OVER", false)) show(UI_PAUSE, "UI_PAUSE", false);
       return;
-    case 1:
+    case kPaused:
       if (show(UI_GAME, "UI_GAME", false) && show(UI_OVER, "UI_OVER", false)) show(UI_PAUSE, "UI_PAUSE", true);
       return;
-    case 4:
-    case 5:
+    case kStarting:
+    case kResuming:
       if (show(UI_GAME, "UI_GAME", false) && show(UI_OVER, "UI_OVER", false)) show(UI_PAUSE, "UI_PAUSE", false);
       return;
-    case 8:
+    case kGameOver:
       if (show(UI_GAME, "UI_GAME", false) && show(UI_OVER, "UI_OVER", true) && show(UI_PAUSE, "UI_PAUSE", false))
         game_over_bookkeeping();
       return;

@@ -42,7 +42,14 @@ class Game : public Component {
   int remain_ball_int = 0;           // balls per match (at least one is played)
   int remain_hit_int = 0;            // flicks per ball
 
-  static inline int game_state = 0;
+  // The values of game_state (it stays a plain integer: any other value is kept as it is).
+  static constexpr int kPlaying = 0;
+  static constexpr int kPaused = 1;
+  static constexpr int kStarting = 4;
+  static constexpr int kResuming = 5;
+  static constexpr int kGameOver = 8;
+
+  static inline int game_state = kPlaying;
   static inline int remain_ball = 0;  // balls left, counting the ball in play
   static inline int remain_hit = 0;   // flicks left for the ball in play
   static inline int goal_int = 0;     // the match score

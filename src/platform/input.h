@@ -3,7 +3,8 @@
 // The pointer is the first mouse button on a desktop and the first touch on a phone, reported in
 // the game's logical screen pixels with the origin at the bottom-left corner, so a swipe means the
 // same on every display. An input source (the headless script, the window) fills it before the
-// frame's input phase.
+// frame's input phase. The window's focus is part of it: lost when another window takes it or the
+// window is minimised, gained when it comes back.
 #pragma once
 
 #include "platform/runtime/math.h"
@@ -28,11 +29,17 @@ class Input {
   bool pointer_held() const { return pointer_.held; }
   // The back key (Escape on a desktop) went down this frame.
   bool back_key_went_down() const { return back_key_; }
+  // Whether the window has the focus (a headless run has it until the script says otherwise).
+  bool has_focus() const { return focused_; }
+  // The focus was lost, or gained, during this frame (both when it went and came back).
+  bool focus_lost() const { return focus_lost_; }
+  bool focus_gained() const { return focus_gained_; }
 
   // For input sources, before each frame.
   void begin_frame() {
     pointer_.went_down = pointer_.came_up = false;
     back_key_ = false;
+    focus_lost_ = focus_gained_ = false;
   }
   void pointer_down(Vec2 p) {
     pointer_.position = p;
@@ -53,9 +60,19 @@ class Input {
     back_key_ = false;
   }
 
+  // A change of the window's focus; telling the state it already has changes nothing.
+  void set_focus(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    (focused ? focus_gained_ : focus_lost_) = true;
+  }
+
  private:
   PointerState pointer_;
   bool back_key_ = false;
+  bool focused_ = true;
+  bool focus_lost_ = false;
+  bool focus_gained_ = false;
 };
 
 }  // namespace flick

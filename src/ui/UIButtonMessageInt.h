@@ -11,12 +11,13 @@
 #include "platform/runtime/component.h"
 #include "platform/runtime/ref.h"
 #include "platform/runtime/registry.h"
+#include "platform/ui/ui_trigger.h"
 
 namespace flick {
 
 class UIButtonMessageInt : public Component {
  public:
-  enum class Trigger { OnClick = 0, OnMouseOver = 1, OnMouseOut = 2, OnPress = 3, OnRelease = 4, OnDoubleClick = 5 };
+  using Trigger = UITrigger;
 
   int num = 0;               // the argument of every message sent
   Ref<GameObject> target;    // receiver; absent: this object, from the first send on
@@ -44,6 +45,3 @@ class UIButtonMessageInt : public Component {
 };
 
 }  // namespace flick
-
-FLICK_ENUM_NAMES(flick::UIButtonMessageInt::Trigger, {"OnClick", 0}, {"OnMouseOver", 1}, {"OnMouseOut", 2},
-                 {"OnPress", 3}, {"OnRelease", 4}, {"OnDoubleClick", 5})

@@ -121,7 +121,7 @@ TEST_F(SceneFiles, FaultsNameFileObjectPathAndFieldAndLoadNothing) {
       {R"({"name": "A", "components": [{"type": "Everything", "recorder": "A"}]})",
        "Bad.scene: A: Everything.recorder: the object \"A\" has no Recorder component"},
       {R"({"name": "A", "components": [{"type": "Everything", "numbers": [1, "x"]}]})",
-       "Bad.scene: A: Everything.numbers: expected an integer, got \"x\""},
+       "Bad.scene: A: Everything.numbers[1]: expected an integer, got \"x\""},
       {R"({"name": "A", "components": [{"type": "Everything", "table": "tables/none.csv"}]})",
        "Bad.scene: A: Everything.table: no text asset \"tables/none.csv\""},
       {R"({"name": "A", "components": [{"type": "Everything", "spawn": "Nothing"}]})",

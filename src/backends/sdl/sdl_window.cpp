@@ -129,6 +129,10 @@ WindowEvents SdlWindow::poll(Input& input) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
           out.resized = true;
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          input.set_focus(false);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          input.set_focus(true);
         break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;

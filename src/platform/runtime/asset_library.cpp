@@ -1,7 +1,9 @@
 #include "platform/runtime/asset_library.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -32,60 +34,91 @@ std::vector<std::string> names_in(const std::string& dir, const std::string& ext
   return out;
 }
 
-// Reads one object description; `path` names it in error lines.
+// How deep authored files may nest: objects below objects, and JSON inside one field's value.
+// Deeper input is a fault, so that nothing that walks a description can run out of stack.
+constexpr int kMaxObjectDepth = 256;
+constexpr int kMaxValueDepth = 64;
+// Deep enough for objects and values at their limits (each object level is an object and its
+// "children" array).
+constexpr int kMaxJsonDepth = 2 * kMaxObjectDepth + kMaxValueDepth + 16;
+
+// Whether `j` nests no deeper than `limit` levels of arrays and objects (a scalar is level 0).
+bool depth_within(const Json& j, int limit) {
+  if (!j.is_structured()) return true;
+  if (limit <= 0) return false;
+  for (const Json& x : j)
+    if (!depth_within(x, limit - 1)) return false;
+  return true;
+}
+
+// Reads object descriptions and collects every fault, each "FILE: PATH: what". A broken part is
+// left out (an object without a name, an unknown component, a bad value) and reading goes on.
 class DescParser {
  public:
-  explicit DescParser(std::string file) : file_(std::move(file)) {}
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
+  DescParser(std::string file, std::vector<std::string>& faults) : file_(std::move(file)), faults_(faults) {}
 
-  void object(const Json& j, const std::string& parent_path, ObjectDesc& out) {
-    if (!j.is_object())
-      return fail(parent_path.empty() ? "(top level)" : parent_path, "an object must be a JSON object");
+  // False when `j` could not be read as an object at all (nothing to add).
+  bool object(const Json& j, const std::string& parent_path, ObjectDesc& out, int depth = 1) {
+    std::string where = parent_path.empty() ? "(top level)" : parent_path;
+    if (!j.is_object()) return fail(where, "an object must be a JSON object"), false;
     auto name = j.find("name");
     if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
-      return fail(parent_path.empty() ? "(top level)" : parent_path, "every object needs a \"name\" text");
+      return fail(where, "every object needs a \"name\" text"), false;
     out.name = name->get<std::string>();
     std::string path = parent_path.empty() ? out.name : parent_path + "/" + out.name;
-    for (auto it = j.begin(); it != j.end() && !failed(); ++it) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       const Json& v = it.value();
       if (key == "name") continue;
       if (key == "tag") {
-        if (!v.is_string()) return fail(path + ": tag", "expected a text");
-        out.tag = v.get<std::string>();
+        if (!v.is_string())
+          fail(path + ": tag", "expected a text");
+        else
+          out.tag = v.get<std::string>();
       } else if (key == "active") {
-        if (!v.is_boolean()) return fail(path + ": active", "expected true or false");
-        out.active = v.get<bool>();
+        if (!v.is_boolean())
+          fail(path + ": active", "expected true or false");
+        else
+          out.active = v.get<bool>();
       } else if (key == "position") {
-        if (!vec3(v, out.position)) return fail(path + ": position", "expected [x, y, z]");
+        vec3(v, path + ": position", "expected [x, y, z]", out.position);
       } else if (key == "scale") {
-        if (!vec3(v, out.scale)) return fail(path + ": scale", "expected [x, y, z]");
+        vec3(v, path + ": scale", "expected [x, y, z]", out.scale);
       } else if (key == "rotation") {
-        if (!v.is_array() || v.size() != 4 || !all_numbers(v))
-          return fail(path + ": rotation", "expected [x, y, z, w]");
-        out.rotation = Quat{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()}.normalized();
+        float q[4];
+        if (numbers(v, 4, q, path + ": rotation", "expected [x, y, z, w]"))
+          out.rotation = Quat{q[0], q[1], q[2], q[3]}.normalized();
       } else if (key == "euler") {
         Vec3 e;
-        if (!vec3(v, e)) return fail(path + ": euler", "expected [x, y, z] in degrees");
-        out.rotation = Quat::euler(e.x, e.y, e.z);
+        if (vec3(v, path + ": euler", "expected [x, y, z] in degrees", e)) out.rotation = Quat::euler(e.x, e.y, e.z);
       } else if (key == "components") {
-        if (!v.is_array()) return fail(path + ": components", "expected an array");
-        for (const Json& c : v) {
-          component(c, path, out.components);
-          if (failed()) return;
+        if (!v.is_array()) {
+          fail(path + ": components", "expected an array");
+          continue;
         }
+        for (const Json& c : v) component(c, path, out.components);
       } else if (key == "children") {
-        if (!v.is_array()) return fail(path + ": children", "expected an array");
+        if (!v.is_array()) {
+          fail(path + ": children", "expected an array");
+          continue;
+        }
+        if (!v.empty() && depth >= kMaxObjectDepth) {
+          fail(path + ": children", "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+          continue;
+        }
         for (const Json& c : v) {
           out.children.emplace_back();
-          object(c, path, out.children.back());
-          if (failed()) return;
+          if (!object(c, path, out.children.back(), depth + 1)) out.children.pop_back();
         }
       } else {
-        return fail(path + ": " + key, "unknown key of an object");
+        fail(path + ": " + key, "unknown key of an object");
       }
     }
+    return true;
+  }
+
+  void fail(const std::string& where, const std::string& what) {
+    faults_.push_back(file_ + ": " + where + ": " + what);
   }
 
  private:
@@ -100,81 +133,105 @@ class DescParser {
     d.type = info;
     auto fields = std::make_shared<Json>(Json::object());
     for (auto it = j.begin(); it != j.end(); ++it) {
+      std::string where = path + ": " + type_name + "." + it.key();
       if (it.key() == "type") continue;
       if (it.key() == "enabled") {
-        if (!it.value().is_boolean()) return fail(path + ": " + type_name + ".enabled", "expected true or false");
-        d.enabled = it.value().get<bool>();
+        if (!it.value().is_boolean())
+          fail(where, "expected true or false");
+        else
+          d.enabled = it.value().get<bool>();
         continue;
       }
       const FieldInfo* f = info->field(it.key());
-      if (!f) return fail(path + ": " + type_name + "." + it.key(), "unknown field");
-      if (!f->authored) return fail(path + ": " + type_name + "." + it.key(), "this field cannot be authored");
-      (*fields)[it.key()] = it.value();
+      if (!f) {
+        fail(where, "unknown field");
+      } else if (!f->authored) {
+        fail(where, "this field cannot be authored");
+      } else if (!depth_within(it.value(), kMaxValueDepth)) {
+        fail(where, "value nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
+      } else {
+        (*fields)[it.key()] = it.value();
+      }
     }
     d.fields = std::move(fields);
     out.push_back(std::move(d));
   }
-  static bool all_numbers(const Json& v) {
-    for (const Json& x : v)
-      if (!x.is_number()) return false;
+  // N finite numbers; a fault at `where` otherwise (a number beyond the float range counts as
+  // out of range, not as infinity).
+  bool numbers(const Json& v, std::size_t n, float* out, const std::string& where, const char* expected) {
+    if (!v.is_array() || v.size() != n) return fail(where, expected), false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!v[i].is_number()) return fail(where, expected), false;
+      double d = v[i].get<double>();
+      if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        return fail(where, "number out of range for a float: " + json_ops::describe(v[i])), false;
+      out[i] = static_cast<float>(d);
+    }
     return true;
   }
-  static bool vec3(const Json& v, Vec3& out) {
-    if (!v.is_array() || v.size() != 3 || !all_numbers(v)) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  bool vec3(const Json& v, const std::string& where, const char* expected, Vec3& out) {
+    float f[3];
+    if (!numbers(v, 3, f, where, expected)) return false;
+    out = {f[0], f[1], f[2]};
     return true;
-  }
-  void fail(const std::string& where, const std::string& what) {
-    if (error_.empty()) error_ = file_ + ": " + where + ": " + what;
   }
   std::string file_;
-  std::string error_;
+  std::vector<std::string>& faults_;
 };
 
 }  // namespace
 
-std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file, const std::string& text,
-                                            std::string* error) {
+std::shared_ptr<SceneDesc> read_scene_text(const std::string& name, const std::string& file, const std::string& text,
+                                           std::vector<std::string>& faults) {
+  // The parser keeps its own stack, but copying a parsed value recurses (an object's members are
+  // copied when it grows): values nested beyond kMaxJsonDepth are dropped while parsing, and the
+  // reader's own limits, well inside it, report the place.
+  Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json&) {
+    return depth <= kMaxJsonDepth ||
+           (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start);
+  };
   Json j;
   try {
-    j = Json::parse(text);
+    j = Json::parse(text, keep);
   } catch (const std::exception& e) {
-    if (error) *error = file + ": not valid JSON: " + e.what();
+    faults.push_back(file + ": not valid JSON: " + e.what());
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    faults.push_back(file + ": (top level): expected a JSON object");
     return nullptr;
   }
   auto desc = std::make_shared<SceneDesc>();
   desc->name = name;
   desc->file = file;
-  DescParser parser(file);
-  if (!j.is_object()) {
-    if (error) *error = file + ": (top level): expected a JSON object";
-    return nullptr;
-  }
+  DescParser parser(file, faults);
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() == "objects") {
       if (!it.value().is_array()) {
-        if (error) *error = file + ": objects: expected an array";
-        return nullptr;
+        parser.fail("objects", "expected an array");
+        continue;
       }
       for (const Json& o : it.value()) {
         desc->roots.emplace_back();
-        parser.object(o, "", desc->roots.back());
-        if (parser.failed()) break;
+        if (!parser.object(o, "", desc->roots.back())) desc->roots.pop_back();
       }
     } else if (it.key() == "object") {
       desc->roots.emplace_back();
-      parser.object(it.value(), "", desc->roots.back());
+      if (!parser.object(it.value(), "", desc->roots.back())) desc->roots.pop_back();
     } else if (it.key() != "comment") {
-      if (error) *error = file + ": " + it.key() + ": unknown key (a file holds \"objects\" or \"object\")";
-      return nullptr;
+      parser.fail(it.key(), "unknown key (a file holds \"objects\" or \"object\")");
     }
-    if (parser.failed()) break;
-  }
-  if (parser.failed()) {
-    if (error) *error = parser.error();
-    return nullptr;
   }
   return desc;
+}
+
+std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file, const std::string& text,
+                                            std::string* error) {
+  std::vector<std::string> faults;
+  auto desc = read_scene_text(name, file, text, faults);
+  if (faults.empty()) return desc;
+  if (error) *error = faults.front();
+  return nullptr;
 }
 
 std::shared_ptr<const SceneDesc> AssetLibrary::scene(const std::string& name, std::string* error) {
@@ -203,6 +260,23 @@ std::shared_ptr<const SceneDesc> AssetLibrary::template_desc(const std::string& 
     return nullptr;
   }
   templates_[name] = desc;
+  return desc;
+}
+
+std::shared_ptr<const SceneDesc> AssetLibrary::read_for_check(const std::string& name, bool is_template,
+                                                              std::vector<std::string>& faults) {
+  auto& made_in_code = is_template ? templates_ : scenes_;
+  if (auto it = made_in_code.find(name); it != made_in_code.end()) return it->second;
+  std::string file = is_template ? template_file(name) : scene_file(name), text;
+  if (!read_file(file, text)) {
+    faults.push_back(file + ": cannot read the file");
+    return nullptr;
+  }
+  auto desc = read_scene_text(name, file, text, faults);
+  if (desc && is_template && desc->roots.size() != 1) {
+    faults.push_back(file + ": a template holds exactly one \"object\"");
+    return nullptr;
+  }
   return desc;
 }
 

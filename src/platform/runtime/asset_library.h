@@ -22,6 +22,11 @@ class AssetLibrary {
   std::shared_ptr<const SceneDesc> scene(const std::string& name, std::string* error);
   std::shared_ptr<const SceneDesc> template_desc(const std::string& name, std::string* error);
   bool scene_exists(const std::string& name) const;
+  // Reads a scene or template file for a check of the assets: every fault is added to `faults`,
+  // and what could be read is returned (nullptr when the file cannot be read or is not JSON).
+  // Nothing is cached.
+  std::shared_ptr<const SceneDesc> read_for_check(const std::string& name, bool is_template,
+                                                  std::vector<std::string>& faults);
   TextAsset text(const std::string& path, std::string* error);
   // The text of FOLDER/NAME.EXT for an asset that is named, not given by a path; nullptr when the
   // name is not a plain name ("\"NAME\" is not a KIND name") or there is no such file
@@ -53,8 +58,13 @@ class AssetLibrary {
 };
 
 // Reads a scene or template file's text into a description; checks structure, component type
-// names and field names. Values are checked when the objects are made.
+// names, field names and how deep things nest. Values are checked when the objects are made.
+// nullptr with the first fault "FILE: PATH: what" when anything is wrong.
 std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::string& file, const std::string& text,
                                             std::string* error);
+// The same, adding every fault to `faults` and returning what could be read (the broken parts
+// left out); nullptr only when the text is not a JSON object.
+std::shared_ptr<SceneDesc> read_scene_text(const std::string& name, const std::string& file, const std::string& text,
+                                           std::vector<std::string>& faults);
 
 }  // namespace flick

@@ -51,6 +51,8 @@ class Engine {
   static constexpr std::int64_t kMaximumDeltaMicros = 1'000'000 / 3;  // longest frame time counted
   static constexpr int kSleepNever = -1;
   static constexpr int kSleepSystemSetting = -2;
+  // Live objects beyond which a clone is refused, unless the setting max_live_objects says otherwise.
+  static constexpr std::size_t kDefaultMaxLiveObjects = 20'000;
 
   Engine();
   ~Engine();
@@ -132,6 +134,9 @@ class Engine {
   // Makes every scene and template once without waking anything, to check the assets.
   // Returns one line per fault.
   std::vector<std::string> validate_assets();
+  // Makes a scene and every template it reaches, directly or through other templates, without
+  // waking anything: the check before a run starts. False with the first fault.
+  bool check_scene(const std::string& name, std::string* error);
 
   // ---- time ----
   double time() const { return scaled_time_us_ / 1e6; }             // scaled seconds
@@ -217,6 +222,7 @@ class Engine {
   void phase_end_of_frame();
   void perform_scene_load(const std::string& name);
   bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
+  std::size_t max_live_objects();
 
   // Service plumbing.
   struct ServiceSlot {
@@ -243,6 +249,8 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::size_t live_objects_ = 0;
+  std::uint64_t clone_refused_frame_ = 0;  // 1 + the frame of the last refused clone's error line
+  bool cap_setting_reported_ = false;
   std::uint64_t next_seq_ = 1;
   // Every live component in phase order (execution order, then creation order).
   std::vector<Component*> ordered_;

@@ -2,6 +2,7 @@
 // lookups, and the physics callbacks that reach components.
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -156,6 +157,18 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
     log_.error(error);
     return nullptr;
   }
+  // A template that keeps cloning itself must not take all memory: beyond the cap a clone is
+  // refused, with one error line per frame however many are refused.
+  std::size_t cap = max_live_objects();
+  if (live_objects_ + made.size() > cap) {
+    SceneBuilder::discard(made);
+    if (clone_refused_frame_ != frame_ + 1) {
+      clone_refused_frame_ = frame_ + 1;
+      log_.error("clone of \"" + templ.name + "\" refused: " + std::to_string(live_objects_) +
+                 " live objects, at most " + std::to_string(cap) + " (setting max_live_objects)");
+    }
+    return nullptr;
+  }
   GameObject* root = made.front().get();
   root->template_name_ = templ.name;
   root->local_position_ = position;
@@ -169,6 +182,21 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
   trace("spawn", templ.name);
   join_world({root}, true);
   return root;
+}
+
+std::size_t Engine::max_live_objects() {
+  const Settings* settings = service<Settings>();
+  std::string text = settings ? settings->get("max_live_objects") : std::string();
+  if (text.empty()) return kDefaultMaxLiveObjects;
+  std::size_t cap = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), cap);
+  if (ec == std::errc() && end == text.data() + text.size() && cap > 0) return cap;
+  if (!cap_setting_reported_) {
+    cap_setting_reported_ = true;
+    log_.error("setting max_live_objects: \"" + text + "\" is not a positive whole number; " +
+               std::to_string(kDefaultMaxLiveObjects) + " is used");
+  }
+  return kDefaultMaxLiveObjects;
 }
 
 void Engine::destroy(GameObject* object, double delay) {

@@ -76,21 +76,44 @@ void Engine::perform_scene_load(const std::string& name) {
 }
 
 std::vector<std::string> Engine::validate_assets() {
+  // Every fault of every file: what a file's reader rejects, then what making its objects finds
+  // in the parts that could be read.
   std::vector<std::string> faults;
-  for (const std::string& name : assets().template_names()) {
-    std::string error;
-    auto desc = assets().template_desc(name, &error);
+  auto check = [&](const std::string& name, bool is_template) {
+    auto desc = assets().read_for_check(name, is_template, faults);
+    if (!desc) return;
     std::vector<std::unique_ptr<GameObject>> made;
-    if (!desc || !SceneBuilder(*this, name, desc->file).build(desc->roots, made, &error)) faults.push_back(error);
+    SceneBuilder(*this, name, desc->file).build(desc->roots, made, nullptr, &faults);
     SceneBuilder::discard(made);
-  }
-  for (const std::string& name : assets().scene_names()) {
-    std::vector<std::unique_ptr<GameObject>> made;
-    std::string error;
-    if (!build_scene(name, made, &error)) faults.push_back(error);
-    SceneBuilder::discard(made);
-  }
+  };
+  for (const std::string& name : assets().template_names()) check(name, true);
+  for (const std::string& name : assets().scene_names()) check(name, false);
   return faults;
+}
+
+bool Engine::check_scene(const std::string& name, std::string* error) {
+  if (!assets().scene_exists(name)) {
+    if (error) *error = "scene \"" + name + "\" does not exist";
+    return false;
+  }
+  std::vector<std::unique_ptr<GameObject>> made;
+  auto desc = assets().scene(name, error);
+  if (!desc) return false;
+  SceneBuilder scene(*this, name, desc->file);
+  if (!scene.build(desc->roots, made, error)) return false;
+  SceneBuilder::discard(made);
+  // Each template the scene names, then each one those name, until none is new.
+  std::vector<std::string> reached = scene.templates_named();
+  for (std::size_t i = 0; i < reached.size(); ++i) {
+    auto t = assets().template_desc(reached[i], error);
+    if (!t) return false;
+    SceneBuilder templ(*this, reached[i], t->file);
+    if (!templ.build(t->roots, made, error)) return false;
+    SceneBuilder::discard(made);
+    for (const std::string& next : templ.templates_named())
+      if (std::find(reached.begin(), reached.end(), next) == reached.end()) reached.push_back(next);
+  }
+  return true;
 }
 
 }  // namespace flick

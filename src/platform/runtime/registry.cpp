@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,11 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
 const MessageInfo* TypeInfo::message(std::string_view n) const {
   for (auto& m : messages)
     if (m.name == n) return &m;
+  return nullptr;
+}
+const OperationInfo* TypeInfo::operation(std::string_view n) const {
+  for (auto& o : operations)
+    if (o.name == n) return &o;
   return nullptr;
 }
 const RoutineInfo* TypeInfo::routine(std::string_view n) const {
@@ -115,13 +121,54 @@ void put_float(Json& j, float v) {
     j = d;
 }
 
+// A number that a float holds without becoming infinite.
+bool in_float_range(double d) { return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max(); }
+
 bool number_array(const Json& j, std::size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    if (!j[i].is_number() || !in_float_range(j[i].get<double>())) return false;
+    out[i] = static_cast<float>(j[i].get<double>());
   }
   return true;
+}
+
+// An authored value taken from the settings file: {"setting": "NAME"}.
+struct SettingValue {
+  std::string name;
+  std::optional<std::string> text;  // nothing: no such setting (the fault is recorded)
+  // The fault line for a setting whose text is not of the field's kind.
+  std::string wrong(const char* expected) const {
+    std::string shown = *text;
+    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    return "setting \"" + name + "\" is \"" + shown + "\", expected " + expected;
+  }
+};
+
+// When `j` is {"setting": "NAME"}: the setting's text; an unknown NAME is a fault. Nothing when
+// `j` is written another way.
+std::optional<SettingValue> setting_value(const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) return std::nullopt;
+  auto it = j.find("setting");
+  if (j.size() != 1 || it == j.end()) return std::nullopt;
+  SettingValue v;
+  if (!it->is_string()) {
+    ctx.fail("expected {\"setting\": \"NAME\"} with a text NAME, got " + json_ops::describe(j));
+    return v;
+  }
+  v.name = it->get<std::string>();
+  v.text = ctx.setting(v.name);
+  if (!v.text) ctx.fail("no setting named \"" + v.name + "\" in the settings file");
+  return v;
+}
+
+// A decimal number written in a setting, the whole text.
+std::optional<double> decimal(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return v;
 }
 
 int hex_digit(char c) {
@@ -155,6 +202,12 @@ void save_named(const NamedAsset<Tag>& v, Json& j) {
 
 const char* FieldCodec<bool>::kind() { return "bool"; }
 void FieldCodec<bool>::load(bool& out, const Json& j, LoadContext& ctx) {
+  if (auto s = setting_value(j, ctx)) {
+    if (!s->text) return;
+    if (*s->text != "true" && *s->text != "false") return ctx.fail(s->wrong("true or false"));
+    out = *s->text == "true";
+    return;
+  }
   if (!j.is_boolean()) return ctx.fail("expected true or false, got " + json_ops::describe(j));
   out = j.get<bool>();
 }
@@ -162,6 +215,15 @@ void FieldCodec<bool>::save(const bool& v, Json& j, const SaveContext&) { j = v;
 
 const char* FieldCodec<int>::kind() { return "int"; }
 void FieldCodec<int>::load(int& out, const Json& j, LoadContext& ctx) {
+  if (auto s = setting_value(j, ctx)) {
+    if (!s->text) return;
+    int v = 0;
+    const std::string& t = *s->text;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return ctx.fail(s->wrong("an integer"));
+    out = v;
+    return;
+  }
   if (!j.is_number_integer()) return ctx.fail("expected an integer, got " + json_ops::describe(j));
   auto v = j.get<std::int64_t>();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
@@ -172,13 +234,28 @@ void FieldCodec<int>::save(const int& v, Json& j, const SaveContext&) { j = v; }
 
 const char* FieldCodec<float>::kind() { return "float"; }
 void FieldCodec<float>::load(float& out, const Json& j, LoadContext& ctx) {
+  if (auto s = setting_value(j, ctx)) {
+    if (!s->text) return;
+    auto v = decimal(*s->text);
+    if (!v || !in_float_range(*v)) return ctx.fail(s->wrong("a number"));
+    out = static_cast<float>(*v);
+    return;
+  }
   if (!j.is_number()) return ctx.fail("expected a number, got " + json_ops::describe(j));
-  out = j.get<float>();
+  if (!in_float_range(j.get<double>())) return ctx.fail("number out of range: " + json_ops::describe(j));
+  out = static_cast<float>(j.get<double>());
 }
 void FieldCodec<float>::save(const float& v, Json& j, const SaveContext&) { put_float(j, v); }
 
 const char* FieldCodec<double>::kind() { return "double"; }
 void FieldCodec<double>::load(double& out, const Json& j, LoadContext& ctx) {
+  if (auto s = setting_value(j, ctx)) {
+    if (!s->text) return;
+    auto v = decimal(*s->text);
+    if (!v || !std::isfinite(*v)) return ctx.fail(s->wrong("a number"));
+    out = *v;
+    return;
+  }
   if (!j.is_number()) return ctx.fail("expected a number, got " + json_ops::describe(j));
   out = j.get<double>();
 }
@@ -191,6 +268,10 @@ void FieldCodec<double>::save(const double& v, Json& j, const SaveContext&) {
 
 const char* FieldCodec<std::string>::kind() { return "text"; }
 void FieldCodec<std::string>::load(std::string& out, const Json& j, LoadContext& ctx) {
+  if (auto s = setting_value(j, ctx)) {
+    if (s->text) out = *s->text;
+    return;
+  }
   if (!j.is_string()) return ctx.fail("expected a text, got " + json_ops::describe(j));
   out = j.get<std::string>();
 }
@@ -353,16 +434,38 @@ void FieldCodec<Ref<GameObject>>::save(const Ref<GameObject>& v, Json& j, const 
 
 namespace detail {
 void load_enum(int& out, const Json& j, std::span<const EnumName> names, LoadContext& ctx) {
-  if (j.is_string()) {
+  auto s = setting_value(j, ctx);
+  if (s && !s->text) return;
+  if (s || j.is_string()) {
+    std::string name = s ? *s->text : j.get<std::string>();
     for (const EnumName& n : names)
-      if (j.get<std::string>() == n.name) {
+      if (name == n.name) {
         out = n.value;
         return;
       }
   }
   std::string all;
   for (const EnumName& n : names) all += (all.empty() ? "" : ", ") + std::string(n.name);
+  if (s) return ctx.fail(s->wrong(("one of " + all).c_str()));
   ctx.fail("expected one of " + all + ", got " + json_ops::describe(j));
+}
+void load_record(void* out, const RecordInfo& info, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) return ctx.fail("expected an object of field values, got " + json_ops::describe(j));
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    LoadContext::Part part(ctx, "." + it.key());
+    const RecordFieldInfo* field = nullptr;
+    for (const RecordFieldInfo& f : info.fields)
+      if (f.name == it.key()) field = &f;
+    if (!field) {
+      ctx.fail("unknown field");
+      continue;
+    }
+    field->load(out, it.value(), ctx);
+  }
+}
+void save_record(const void* value, const RecordInfo& info, Json& j, const SaveContext& ctx) {
+  j = Json::object();
+  for (const RecordFieldInfo& f : info.fields) f.save(value, j[f.name], ctx);
 }
 void save_enum(int value, Json& j, std::span<const EnumName> names) {
   for (const EnumName& n : names)

@@ -1,5 +1,6 @@
 // registry.h — the one description of each component type: its name, its authored and internal
-// fields, the messages it answers and the routines it starts by name. Scene loading, template
+// fields, the messages it answers, its operations with several parameters and the routines it
+// starts by name. Scene loading, template
 // cloning, messages, button bindings and snapshots all read this description; there is no second
 // list anywhere.
 //
@@ -13,16 +14,19 @@
 //   FLICK_COMPONENT(Beacon)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/assets.h"
@@ -37,12 +41,14 @@ class Component;
 class GameObject;
 using Json = nlohmann::ordered_json;
 
-// Handed to field loaders: resolves names and paths and collects the first fault.
+// Handed to field loaders: resolves names, paths and settings and collects every fault.
 class LoadContext {
  public:
   virtual ~LoadContext() = default;
   // Records a fault in the field being loaded; nothing of the file is kept.
   virtual void fail(const std::string& message) = 0;
+  // The text of a setting of the settings file; nothing when there is no such setting.
+  virtual std::optional<std::string> setting(const std::string& name) = 0;
   // Runs after every object of the file exists, so references may point forwards.
   virtual void defer(std::function<void()> resolve) = 0;
   // The object at `path` in the file being loaded (names joined by "/", "[i]" for a shared name).
@@ -52,6 +58,25 @@ class LoadContext {
   // Checks that a named asset of the given kind ("font", "material", "audio clip",
   // "animation clip") exists.
   virtual bool check_named_asset(const char* kind, const std::string& name) = 0;
+
+  // Names a part of the field's value ("[2]", ".name") in the fault lines written while it lives.
+  class Part {
+   public:
+    Part(LoadContext& ctx, std::string_view part) : ctx_(ctx), size_(ctx.part_.size()) { ctx.part_ += part; }
+    ~Part() { ctx_.part_.resize(size_); }
+    Part(const Part&) = delete;
+    Part& operator=(const Part&) = delete;
+
+   private:
+    LoadContext& ctx_;
+    std::size_t size_;
+  };
+
+ protected:
+  const std::string& part() const { return part_; }
+
+ private:
+  std::string part_;
 };
 
 // Handed to field writers of the snapshot.
@@ -153,11 +178,105 @@ struct FieldCodec<std::vector<T>> {
     }
     out.clear();
     out.resize(n);
-    for (std::size_t i = 0; i < n; ++i) FieldCodec<T>::load(out[i], json_ops::array_at(j, i), ctx);
+    for (std::size_t i = 0; i < n; ++i) {
+      LoadContext::Part part(ctx, "[" + std::to_string(i) + "]");
+      FieldCodec<T>::load(out[i], json_ops::array_at(j, i), ctx);
+    }
   }
   static void save(const std::vector<T>& value, Json& j, const SaveContext& ctx) {
     json_ops::set_array(j);
     for (const T& v : value) FieldCodec<T>::save(v, json_ops::push_back(j), ctx);
+  }
+};
+
+// A fixed-length array: authored as a JSON array of exactly N values.
+template <class T, std::size_t N>
+struct FieldCodec<std::array<T, N>> {
+  static const char* kind() { return "fixed array"; }
+  static void load(std::array<T, N>& out, const Json& j, LoadContext& ctx) {
+    if (json_ops::array_size(j) != N) {
+      ctx.fail("expected an array of " + std::to_string(N) + " values, got " + json_ops::describe(j));
+      return;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+      LoadContext::Part part(ctx, "[" + std::to_string(i) + "]");
+      FieldCodec<T>::load(out[i], json_ops::array_at(j, i), ctx);
+    }
+  }
+  static void save(const std::array<T, N>& value, Json& j, const SaveContext& ctx) {
+    json_ops::set_array(j);
+    for (const T& v : value) FieldCodec<T>::save(v, json_ops::push_back(j), ctx);
+  }
+};
+
+// A record: a plain struct whose fields are described the way a component's are, authored as a
+// JSON object of field values by name (a field left out keeps its default) and written to
+// snapshots the same way. Any field kind may be a record's field, records and references too.
+//
+//   struct EventClass {
+//     std::string name;
+//     int count = 0;
+//     static void describe(RecordDescribe<EventClass>& d) {
+//       d.field("name", &EventClass::name).field("count", &EventClass::count);
+//     }
+//   };
+struct RecordFieldInfo {
+  std::string name;
+  const char* kind = "";
+  std::function<void(void*, const Json&, LoadContext&)> load;
+  std::function<void(const void*, Json&, const SaveContext&)> save;
+};
+struct RecordInfo {
+  std::vector<RecordFieldInfo> fields;
+};
+
+template <class R>
+class RecordDescribe {
+ public:
+  explicit RecordDescribe(RecordInfo& info) : info_(info) {}
+  template <class F>
+  RecordDescribe& field(const char* name, F R::*member) {
+    using Codec = FieldCodec<F>;
+    info_.fields.push_back(
+        {name, Codec::kind(),
+         [member](void* r, const Json& j, LoadContext& ctx) { Codec::load(static_cast<R*>(r)->*member, j, ctx); },
+         [member](const void* r, Json& j, const SaveContext& ctx) {
+           Codec::save(static_cast<const R*>(r)->*member, j, ctx);
+         }});
+    return *this;
+  }
+
+ private:
+  RecordInfo& info_;
+};
+
+template <class R>
+concept DescribedRecord = requires(RecordDescribe<R>& d) {
+  R::describe(d);
+};
+
+template <DescribedRecord R>
+const RecordInfo& record_info() {
+  static const RecordInfo info = [] {
+    RecordInfo i;
+    RecordDescribe<R> d(i);
+    R::describe(d);
+    return i;
+  }();
+  return info;
+}
+
+namespace detail {
+void load_record(void* out, const RecordInfo& info, const Json& j, LoadContext& ctx);
+void save_record(const void* value, const RecordInfo& info, Json& j, const SaveContext& ctx);
+}  // namespace detail
+
+template <class R>
+struct FieldCodec<R, std::enable_if_t<DescribedRecord<R>>> {
+  static const char* kind() { return "record"; }
+  static void load(R& out, const Json& j, LoadContext& ctx) { detail::load_record(&out, record_info<R>(), j, ctx); }
+  static void save(const R& value, Json& j, const SaveContext& ctx) {
+    detail::save_record(&value, record_info<R>(), j, ctx);
   }
 };
 
@@ -189,6 +308,14 @@ struct MessageInfo {
   std::function<void(Component&, const MessageArg&)> invoke;
 };
 
+// An operation with any number of int, float or text parameters (the input script's `send` verb
+// reaches it with its arguments converted to the declared kinds).
+struct OperationInfo {
+  std::string name;
+  std::vector<ArgKind> params;
+  std::function<void(Component&, std::span<const MessageArg>)> invoke;
+};
+
 struct RoutineInfo {
   std::string name;
   ArgKind param = ArgKind::kNone;
@@ -218,12 +345,14 @@ struct TypeInfo {
   std::function<bool(const Component&)> is_instance;  // true for this type and subclasses
   std::vector<FieldInfo> fields;
   std::vector<MessageInfo> messages;
+  std::vector<OperationInfo> operations;
   std::vector<RoutineInfo> routines;
   std::vector<StaticFieldInfo> statics;
   mutable unsigned hooks = kHookAll;
 
   const FieldInfo* field(std::string_view n) const;
   const MessageInfo* message(std::string_view n) const;
+  const OperationInfo* operation(std::string_view n) const;
   const RoutineInfo* routine(std::string_view n) const;
 };
 
@@ -320,6 +449,14 @@ class Describe {
         {name, Tr::kind, [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(Tr::get(a)); }});
     return *this;
   }
+  // An operation with several parameters (ints, floats, texts), e.g. `void Show(int, int)`.
+  template <class B, class... A>
+  requires std::is_base_of_v<B, T> Describe& operation(const char* name, void (B::*fn)(A...)) {
+    info_.operations.push_back({name, {detail::ArgOf<A>::kind...}, [fn](Component& c, std::span<const MessageArg> a) {
+                                  call(static_cast<T&>(c), fn, a, std::index_sequence_for<A...>{});
+                                }});
+    return *this;
+  }
   // A routine that can be started by name.
   template <class B>
   requires std::is_base_of_v<B, T> Describe& routine(const char* name, Routine (B::*fn)()) {
@@ -341,6 +478,10 @@ class Describe {
   }
 
  private:
+  template <class B, class... A, std::size_t... I>
+  static void call(T& c, void (B::*fn)(A...), std::span<const MessageArg> a, std::index_sequence<I...>) {
+    (c.*fn)(detail::ArgOf<A>::get(a[I])...);
+  }
   template <class F, class B>
   Describe& add_field(const char* name, F B::*member, bool authored) {
     using Codec = FieldCodec<F>;

@@ -1,5 +1,6 @@
 #include "platform/runtime/scene_builder.h"
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -11,11 +12,8 @@ class SceneBuilder::Context : public LoadContext {
  public:
   Context(Engine& engine, const std::string& file) : engine_(engine), file_(file) {}
 
-  void fail(const std::string& message) override {
-    if (!failed_) error_ = file_ + ": " + where_ + ": " + message;
-    failed_ = true;
-  }
-  void defer(std::function<void()> resolve) override { deferred_.push_back({where_, std::move(resolve)}); }
+  void fail(const std::string& message) override { faults_.push_back(file_ + ": " + where_ + part() + ": " + message); }
+  void defer(std::function<void()> resolve) override { deferred_.push_back({where_ + part(), std::move(resolve)}); }
   GameObject* resolve_object(const std::string& path) override {
     auto it = paths_.find(path);
     if (it == paths_.end()) {
@@ -33,6 +31,7 @@ class SceneBuilder::Context : public LoadContext {
     }
     out.name = name;
     out.desc = std::shared_ptr<const ObjectDesc>(desc, &desc->roots.front());
+    if (std::find(templates_.begin(), templates_.end(), name) == templates_.end()) templates_.push_back(name);
     return true;
   }
   bool resolve_text(const std::string& name, TextAsset& out) override {
@@ -46,14 +45,21 @@ class SceneBuilder::Context : public LoadContext {
     fail(std::string("no ") + kind + " named \"" + name + "\"");
     return false;
   }
+  std::optional<std::string> setting(const std::string& name) override {
+    const Settings* settings = engine_.service<Settings>();
+    if (!settings || !settings->has(name)) return std::nullopt;
+    return settings->get(name);
+  }
 
   void set_where(std::string where) { where_ = std::move(where); }
-  bool failed() const { return failed_; }
-  const std::string& error() const { return error_; }
+  bool failed() const { return !faults_.empty(); }
+  std::vector<std::string>& faults() { return faults_; }
+  std::vector<std::string>& templates() { return templates_; }
   void run_deferred() {
-    for (auto& [where, resolve] : deferred_) {
-      if (failed_) return;
-      where_ = where;
+    // A reference may be deferred while another is resolved; walk by index.
+    for (std::size_t i = 0; i < deferred_.size(); ++i) {
+      where_ = deferred_[i].first;
+      auto resolve = std::move(deferred_[i].second);
       resolve();
     }
   }
@@ -63,8 +69,8 @@ class SceneBuilder::Context : public LoadContext {
   Engine& engine_;
   const std::string& file_;
   std::string where_;
-  bool failed_ = false;
-  std::string error_;
+  std::vector<std::string> faults_;
+  std::vector<std::string> templates_;
   std::vector<std::pair<std::string, std::function<void()>>> deferred_;
   std::map<std::string, GameObject*> paths_;
 };
@@ -73,7 +79,7 @@ SceneBuilder::SceneBuilder(Engine& engine, std::string name, std::string file)
     : engine_(engine), name_(std::move(name)), file_(std::move(file)) {}
 
 bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::unique_ptr<GameObject>>& made,
-                         std::string* error) {
+                         std::string* error, std::vector<std::string>* faults) {
   Context ctx(engine_, file_);
   struct Pending {
     const ComponentDesc* desc;
@@ -82,7 +88,8 @@ bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::
   };
   std::vector<Pending> pending;
 
-  // Objects and components first, so that references may point anywhere in the file.
+  // Objects and components first, so that references may point anywhere in the file. The
+  // description's depth is bounded when it is read, so this recursion is too.
   std::function<void(const std::vector<ObjectDesc>&, GameObject*, const std::string&)> make =
       [&](const std::vector<ObjectDesc>& list, GameObject* parent, const std::string& prefix) {
         std::map<std::string, int> seen, total;
@@ -117,28 +124,29 @@ bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::
       };
   make(roots, nullptr, "");
 
+  // Every field is tried, so that a check of the assets hears of every fault at once.
   for (const Pending& p : pending) {
     if (!p.desc->fields) continue;
-    for (auto it = p.desc->fields->begin(); it != p.desc->fields->end() && !ctx.failed(); ++it) {
+    for (auto it = p.desc->fields->begin(); it != p.desc->fields->end(); ++it) {
       const FieldInfo* f = p.desc->type->field(it.key());
       ctx.set_where(p.where + "." + it.key());
       if (!f || !f->authored) {
         ctx.fail("no authored field of that name");
-        break;
+        continue;
       }
       f->load(*p.component, it.value(), ctx);
     }
-    if (ctx.failed()) break;
   }
-  if (!ctx.failed()) ctx.run_deferred();
+  ctx.run_deferred();
+  templates_ = std::move(ctx.templates());
   if (ctx.failed()) {
     discard(made);
-    if (error) *error = ctx.error();
+    if (error) *error = ctx.faults().front();
+    if (faults) faults->insert(faults->end(), ctx.faults().begin(), ctx.faults().end());
     return false;
   }
   return true;
 }
-
 void SceneBuilder::discard(std::vector<std::unique_ptr<GameObject>>& made) {
   for (auto& o : made) {
     for (auto& c : o->components_) c->lifetime_.end();

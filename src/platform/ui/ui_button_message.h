@@ -18,12 +18,13 @@
 #include "platform/runtime/component.h"
 #include "platform/runtime/ref.h"
 #include "platform/runtime/registry.h"
+#include "platform/ui/ui_trigger.h"
 
 namespace flick {
 
 class UIButtonMessage : public Component {
  public:
-  enum class Trigger { OnClick, OnMouseOver, OnMouseOut, OnPress, OnRelease, OnDoubleClick };
+  using Trigger = UITrigger;
 
   Ref<GameObject> target;    // receiver; absent: this object (set at the first send)
   std::string functionName;  // the operation called; empty: nothing is sent
@@ -48,6 +49,3 @@ class UIButtonMessage : public Component {
 };
 
 }  // namespace flick
-
-FLICK_ENUM_NAMES(flick::UIButtonMessage::Trigger, {"OnClick", 0}, {"OnMouseOver", 1}, {"OnMouseOut", 2}, {"OnPress", 3},
-                 {"OnRelease", 4}, {"OnDoubleClick", 5})
