@@ -34,7 +34,8 @@ Routine Game::StartGame() {
 
 Routine Game::toreturngame() {
   co_await wait_seconds(0.3);
-  game_state = 0;
+  // A game over reached during the wait stands.
+  if (game_state == 5) game_state = 0;
 }
 
 void Game::MakeBall() {
@@ -56,6 +57,9 @@ void Game::Shot_Ani() {
 }
 
 void Game::topause() {
+  // Only a match in play pauses: in the frame after the last ball is decided the state is already
+  // 8, and overwriting it would lose the game over and the best score.
+  if (game_state != 0) return;
   game_state = 1;
   engine().set_time_scale(0);
 }
