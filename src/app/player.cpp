@@ -16,6 +16,7 @@
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
 #include "backends/sqlite/sqlite_pref_store.h"
+#include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scene_builder.h"
 #include "platform/runtime/snapshot.h"
@@ -162,7 +163,9 @@ int run_game(const Options& o, LogSink& out) {
   NoUrlOpener no_urls;
   // The rigid-body world; made before the engine so that it outlives every body's object.
   std::unique_ptr<PhysicsWorld> physics = make_bullet_world();
-  Engine engine({prefs.get(), device.get(), &settings, &assets, &no_urls});
+  ReportingPrefStore reported_prefs(*prefs);  // a store failure during play is an error line
+  Engine engine({&reported_prefs, device.get(), &settings, &assets, &no_urls});
+  reported_prefs.report_to(&engine.log());
   engine.set_physics(physics.get());
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
@@ -178,10 +181,16 @@ int run_game(const Options& o, LogSink& out) {
   }
 
   for (const PrefWrite& w : writes) {
-    if (auto* i = std::get_if<std::int32_t>(&w.value))
-      prefs->set_int(w.key, *i);
-    else
-      prefs->set_string(w.key, std::get<std::string>(w.value));
+    try {
+      if (auto* i = std::get_if<std::int32_t>(&w.value))
+        prefs->set_int(w.key, *i);
+      else
+        prefs->set_string(w.key, std::get<std::string>(w.value));
+    } catch (const std::exception& e) {
+      // The run was asked to start from this value: without it, it does not start.
+      if (trace_file) std::fclose(trace_file);
+      return fail(out, "--pref: " + w.key + " cannot be written: " + e.what());
+    }
   }
   if (!engine.load_scene_now(first, &error)) {
     if (trace_file) std::fclose(trace_file);
