@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -133,7 +134,7 @@ bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::
   if (!ctx.failed()) ctx.run_deferred();
   if (ctx.failed()) {
     discard(made);
-    if (error) *error = ctx.error();
+    if (error) *error = one_line(ctx.error());  // names and values come from the file
     return false;
   }
   return true;
