@@ -15,6 +15,7 @@
 #include "app/windowed_loop.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
+#include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
@@ -161,11 +162,13 @@ int run_game(const Options& o, LogSink& out) {
   }
 
   NoUrlOpener no_urls;
+  FontconfigFontLookup fonts;  // fonts are checked headless as in a window
   // The rigid-body world; made before the engine so that it outlives every body's object.
   std::unique_ptr<PhysicsWorld> physics = make_bullet_world();
   ReportingPrefStore reported_prefs(*prefs);  // a store failure during play is an error line
   Engine engine({&reported_prefs, device.get(), &settings, &assets, &no_urls});
   reported_prefs.report_to(&engine.log());
+  engine.provide<FontLookup>(&fonts);
   engine.set_physics(physics.get());
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
