@@ -13,14 +13,16 @@ shift $(($# < 2 ? $# : 2))
 cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target "${TARGET}_fuzz" --parallel 3
-SEEDS=("$ROOT/fuzz/corpus/$TARGET")
+CORPUS="$TARGET"
 MAX_LEN=4096
+EXTRA=()
 case "$TARGET" in
-  table_loader) SEEDS+=("$ROOT/assets/tables") ;;
-  input_script) SEEDS+=("$ROOT/tests/data/match") ;;
-  scene_reader) SEEDS+=("$ROOT/assets/templates" "$ROOT/assets/scenes") ;;
-  image_decoder) SEEDS+=("$ROOT/assets/textures") MAX_LEN=32768 ;;
+  table_loader) CORPUS=tables EXTRA=("$ROOT/assets/tables") ;;
+  input_script) EXTRA=("$ROOT/tests/data/match") ;;
+  scene_reader) EXTRA=("$ROOT/assets/templates" "$ROOT/assets/scenes") ;;
+  image_decoder) EXTRA=("$ROOT/assets/textures") MAX_LEN=32768 ;;
 esac
+SEEDS=("$ROOT/fuzz/corpus/$CORPUS" "${EXTRA[@]}")
 mkdir -p "$BUILD/corpus/$TARGET"
 cd "$BUILD"
 exec "./${TARGET}_fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" -print_final_stats=1 "$@" \
