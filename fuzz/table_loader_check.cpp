@@ -28,12 +28,13 @@ std::optional<std::int32_t> plain_key(std::string_view line) {
   return static_cast<std::int32_t>(v);
 }
 
-// The text's lines, cut at line feeds only.
+// The text's lines, cut at line feeds only; a final line feed ends the text.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t begin = 0;
   for (;;) {
     std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos && begin == text.size() && begin > 0) return lines;
     lines.push_back(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
     if (end == std::string_view::npos) return lines;
     begin = end + 1;
@@ -68,7 +69,11 @@ std::string load(std::string_view text, Table& table, int& failed_line, Add add)
     });
   } catch (const TableLoadError& e) {
     failed_line = e.line();
-    if (e.line() != static_cast<int>(table.size()) + 2)
+    const bool carriage_returns_only =
+        text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos;
+    if (carriage_returns_only) {
+      if (e.line() != 1 || !table.empty()) problem = "a text of carriage returns only is not refused at line 1";
+    } else if (e.line() != static_cast<int>(table.size()) + 2)
       problem = "the failure does not name the line after the last row";
   }
   return problem;

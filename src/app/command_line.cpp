@@ -1,8 +1,11 @@
 // The only translation unit that includes CLI11 (its headers are slow to compile).
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
+#include "app/input_script.h"
 #include "app/options.h"
 
 namespace flick {
@@ -20,6 +23,18 @@ bool parse_size(const std::string& text, int& width, int& height) {
   return true;
 }
 
+// The numbers of the command line are read here rather than by the option library, so that a
+// value out of range is refused (never wrapped: "--seed -1") and the message says in words what
+// is allowed. Digits only for whole numbers; decimal notation for seconds.
+template <class T>
+bool whole_number(const std::string& text, T lowest, T& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= lowest;
+}
+
+std::string got(const std::string& text) { return ", got " + quoted_script_text(text); }
+
 }  // namespace
 
 std::optional<int> parse_command_line(int argc, const char* const* argv, Options& o, std::string& message) {
@@ -29,13 +44,13 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   app.add_flag("--validate", o.validate, "Check every scene and template file and exit (non-zero on any fault)");
   app.add_option("--assets", o.assets, "The assets folder");
   app.add_option("--scene", o.scene, "First scene (default: the opening scene)");
-  app.add_option("--seconds", o.seconds, "Run every frame that starts before S seconds of virtual time")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--frames", o.frames, "Run exactly N frames")->check(CLI::NonNegativeNumber);
+  std::string seconds, frames, seed, matches;
+  app.add_option("--seconds", seconds, "Run every frame that starts before S seconds of virtual time");
+  app.add_option("--frames", frames, "Run exactly N frames");
   app.add_option("--input", o.input, "Scripted input file: one 'T VERB ARGS' event per line");
   std::string screen;
   app.add_option("--screen", screen, "The game's logical screen, WxH (default 720x1280)");
-  app.add_option("--seed", o.seed, "Seed of every random draw");
+  app.add_option("--seed", seed, "Seed of every random draw (0 to 18446744073709551615)");
   app.add_option("--prefs", o.prefs, "Preference-store file, or :memory: for a throwaway store");
   app.add_option("--pref", o.pref_writes, "KEY=int:N or KEY=str:TEXT, written before the first scene wakes");
   app.add_option("--set", o.setting_overrides, "NAME=VALUE: overrides one entry of the settings file");
@@ -48,8 +63,7 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   app.add_option("--trace", o.trace, "Write one 'FRAME TIME EVENT ARGS' line per event");
   app.add_flag("--autoplay", o.autoplay,
                "A bot plays the match scene (the first scene unless --scene says otherwise) like a player");
-  app.add_option("--matches", o.matches, "With --autoplay: end the run after N game overs (default 1)")
-      ->check(CLI::PositiveNumber);
+  app.add_option("--matches", matches, "With --autoplay: end the run after N game overs (default 1)");
   app.add_flag("--timing", o.timing, "Print the frame loop's speed (simulated time / wall time) on standard error");
   app.add_option("--screenshot", o.screenshot,
                  "Render in a window (SDL_VIDEODRIVER=offscreen needs no display) on the virtual clock and "
@@ -80,10 +94,35 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
     message = std::string("error: ") + e.what();
     return 2;
   }
-  if (o.seconds && !std::isfinite(*o.seconds)) {  // "nan" passes the range check and would never end a run
-    message = "error: --seconds: expected a number of seconds, got " + std::to_string(*o.seconds);
+  auto usage = [&](const std::string& text) {
+    message = "error: " + text;
     return 2;
+  };
+  if (app.count("--seconds")) {
+    auto s = parse_script_number(seconds);  // finite decimals only: "nan" would never end a run
+    if (!s || *s < 0) return usage("--seconds: expected a number of seconds, 0 or more" + got(seconds));
+    o.seconds = *s;
   }
+  if (app.count("--frames")) {
+    std::int64_t n = 0;
+    if (!whole_number<std::int64_t>(frames, 0, n))
+      return usage("--frames: expected a whole number of frames, 0 to 9223372036854775807" + got(frames));
+    o.frames = n;
+  }
+  if (app.count("--seed")) {
+    std::uint64_t n = 0;
+    if (!whole_number<std::uint64_t>(seed, 0, n))
+      return usage("--seed: expected a whole number from 0 to 18446744073709551615" + got(seed));
+    o.seed = n;
+  }
+  if (app.count("--matches")) {
+    int n = 0;
+    if (!whole_number<int>(matches, 1, n))
+      return usage("--matches: expected a whole number of matches, 1 to 2147483647" + got(matches));
+    o.matches = n;
+  }
+  if (app.count("--prefs") && o.prefs.empty())
+    return usage("--prefs: expected the store's file, or :memory:, got an empty path");
   if (prefs_list->parsed()) o.command = "prefs list";
   if (save_show->parsed()) o.command = "save show";
   if (!o.screenshot.empty() && o.headless) {

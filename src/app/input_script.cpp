@@ -20,12 +20,23 @@ std::optional<double> parse_script_number(const std::string& text) {
   return v;
 }
 
+std::string quoted_script_text(std::string_view text) {
+  std::size_t shown = text.size();
+  if (shown > kMostQuotedBytes) {
+    shown = kMostQuotedBytes;
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+  }
+  std::string out = "\"" + std::string(text.substr(0, shown));
+  if (shown < text.size()) out += "...";
+  return out + "\"";
+}
+
 namespace {
 
 std::optional<std::string> two_numbers(const std::vector<std::string>& args) {
   if (args.size() != 2) return "expects X Y";
   for (auto& a : args)
-    if (!parse_script_number(a)) return "\"" + a + "\" is not a number";
+    if (!parse_script_number(a)) return quoted_script_text(a) + " is not a number";
   return std::nullopt;
 }
 
@@ -248,7 +259,8 @@ bool parse_input_script(const std::string& file, const std::string& text, std::v
       return false;
     };
     auto t = parse_script_number(parts[0]);
-    if (!t || *t < 0) return fail("\"" + parts[0] + "\" is not a time in seconds");
+    if (!t || *t < 0 || *t > kLatestScriptSeconds)
+      return fail(quoted_script_text(parts[0]) + " is not a time in seconds from 0 to 1000000000");
     if (parts.size() < 2) return fail("a verb must follow the time");
     ScriptEvent e;
     e.time_us = std::llround(*t * 1e6);
@@ -256,7 +268,7 @@ bool parse_input_script(const std::string& file, const std::string& text, std::v
     e.args.assign(parts.begin() + 2, parts.end());
     e.line = number;
     const VerbSpec* spec = InputVerbs::instance().find(e.verb);
-    if (!spec) return fail("unknown verb \"" + e.verb + "\"");
+    if (!spec) return fail("unknown verb " + quoted_script_text(e.verb));
     if (auto problem = spec->check(e.args)) return fail(e.verb + ": " + *problem);
     out.push_back(std::move(e));
   }

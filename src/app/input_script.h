@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -66,6 +67,19 @@ class ScriptPlayer {
   std::vector<std::function<void()>> due_next_frame_;
   VerbContext verbs_;
 };
+
+// The latest time a script may name, in seconds (about 31 years): later times are a bad line,
+// not a time the virtual clock in microseconds cannot hold.
+constexpr double kLatestScriptSeconds = 1e9;
+constexpr std::int64_t kLatestScriptMicros = static_cast<std::int64_t>(kLatestScriptSeconds * 1e6);
+// Words of a script quoted in an error line are cut to this many bytes, so that one bad line
+// stays one readable line; a refusal with a short file name is at most kMostScriptErrorBytes.
+constexpr std::size_t kMostQuotedBytes = 200;
+constexpr std::size_t kMostScriptErrorBytes = 512;
+
+// `text` in double quotes for an error line, cut after kMostQuotedBytes bytes (at a character
+// boundary) with "..." after it.
+std::string quoted_script_text(std::string_view text);
 
 // Reads a script; false with "FILE:LINE: what" on the first bad line.
 bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,

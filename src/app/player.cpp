@@ -208,10 +208,15 @@ int run_game(const Options& o, LogSink& out) {
   Hooks hooks(engine, &out, trace.get());
 
   for (const PrefWrite& w : writes) {
-    if (auto* i = std::get_if<std::int32_t>(&w.value))
-      services.prefs->set_int(w.key, *i);
-    else
-      services.prefs->set_string(w.key, std::get<std::string>(w.value));
+    try {
+      if (auto* i = std::get_if<std::int32_t>(&w.value))
+        services.prefs->set_int(w.key, *i);
+      else
+        services.prefs->set_string(w.key, std::get<std::string>(w.value));
+    } catch (const std::exception& e) {
+      // The run was asked to start from this value: without it, it does not start.
+      return fail(out, "--pref: " + w.key + " cannot be written: " + e.what());
+    }
   }
   if (!engine.load_scene_now(first, &error)) return fail(out, error);
 

@@ -3,11 +3,13 @@
 #include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
+#include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/png/png_image_decoder.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/device.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -62,17 +64,22 @@ bool RunServices::open_prefs(std::string* error) {
   std::string path = o.prefs.empty() ? default_prefs_path() : o.prefs;
   prefs = SqlitePrefStore::open(path, error);
   if (!prefs && error) *error = "--prefs: " + *error;
+  if (prefs) reported_prefs_ = std::make_unique<ReportingPrefStore>(*prefs);
   return prefs != nullptr;
 }
 
 std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
-  engine.provide<PrefStore>(prefs ? prefs.get() : scratch_prefs_.get());
+  PrefStore* store = reported_prefs_ ? reported_prefs_.get() : prefs ? prefs.get() : scratch_prefs_.get();
+  engine.provide<PrefStore>(store);
   engine.provide<const Device>(device.get());
   engine.provide<Settings>(&settings);
   engine.provide<AssetLibrary>(&assets);
   engine.provide<ImageDecoder>(images_.get());
   engine.provide<UrlOpener>(urls_.get());
   if (!play) return nullptr;
+  if (reported_prefs_) reported_prefs_->report_to(&engine.log());
+  if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
+  engine.provide<FontLookup>(fonts_.get());
   // The rigid-body world is made before the engine's objects and outlives every body.
   if (!physics_) physics_ = make_bullet_world();
   engine.provide<PhysicsWorld>(physics_.get());

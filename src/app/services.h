@@ -22,6 +22,8 @@ class HeadlessUi;
 class ImageDecoder;
 class PhysicsWorld;
 class PrefStore;
+class ReportingPrefStore;
+class FontLookup;
 class UrlOpener;
 
 // The settings file of the assets folder with the command line's --set overrides, as the game
@@ -45,9 +47,10 @@ class RunServices {
   bool open_prefs(std::string* error);
 
   // Gives an engine every service of a run: the store (a throwaway one in memory until
-  // open_prefs()), device, settings, assets, the image decoder and the link opener; with `play`
-  // also the rigid-body world, the UI event system and the recording debug GUI, which are
-  // returned: keep them while the engine lives. The engine must not outlive this.
+  // open_prefs(); a failure of the opened store during play is an error line, not an abort), device, settings, assets,
+  // the image decoder and the link opener; with `play` also the font lookup (fonts are checked headless as in a
+  // window), the rigid-body world, the UI event system and the recording debug GUI, which are returned: keep them while
+  // the engine lives. The engine must not outlive this.
   std::unique_ptr<HeadlessUi> install(Engine& engine, bool play);
 
   Settings settings;
@@ -57,6 +60,8 @@ class RunServices {
 
  private:
   std::unique_ptr<PrefStore> scratch_prefs_;
+  std::unique_ptr<ReportingPrefStore> reported_prefs_;  // `prefs` as the game sees it
+  std::unique_ptr<FontLookup> fonts_;
   std::unique_ptr<ImageDecoder> images_;
   std::unique_ptr<UrlOpener> urls_;
   std::unique_ptr<PhysicsWorld> physics_;

@@ -57,17 +57,25 @@ std::string quoted(std::string_view field) {
 
 void MADUtils::CSVLoad(const TextAsset& csvFile, const AddDictionary& addDictionary) {
   if (!csvFile) throw TableLoadError(0, "no text asset is set");
+  if (csvFile->text.empty()) throw TableLoadError(1, "the file is empty (a table begins with its header line)");
   CSVLoad_Text(csvFile->text, addDictionary);
 }
 
 void MADUtils::CSVLoad_Text(std::string_view csvFile, const AddDictionary& addDictionary) {
   std::size_t header_end = csvFile.find('\n');
-  if (header_end == std::string_view::npos) return;  // a header and nothing else
+  if (header_end == std::string_view::npos) {
+    // A header and nothing else; but a text whose lines end in carriage returns only would read
+    // as one header line and load nothing without a word.
+    if (csvFile.find('\r') != std::string_view::npos)
+      throw TableLoadError(1, "the lines end in carriage returns only (a table's lines end in line feeds)");
+    return;
+  }
   std::vector<std::string> fields;
   std::size_t begin = header_end + 1;
   int line_number = 2;
   for (;;) {
     std::size_t end = csvFile.find('\n', begin);
+    if (end == std::string_view::npos && begin == csvFile.size()) return;  // a final line feed ends the file
     std::string_view line = csvFile.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
     split_fields(line, fields);
     try {

@@ -3,8 +3,11 @@
 // The format is the game's own and has no quoting:
 //   - the text is cut at every line feed and nothing else, so a carriage return before a line
 //     feed stays at the end of that line's last field;
-//   - the first piece is a header and is skipped; every later piece is a data line, the empty
-//     piece after a final line feed included;
+//   - the first piece is a header and is skipped; every later piece is a data line, except the
+//     empty piece after a final line feed: that line feed ends the file (a second one before it
+//     makes an empty data line);
+//   - a text with carriage returns but no line feed is refused (line 1), and so is an empty file
+//     (CSVLoad: a table begins with its header line);
 //   - a data line is cut at every comma; empty fields stay in place and nothing is trimmed.
 // A row callback that meets a bad line throws TableRowError; the reader stops there and throws
 // TableLoadError with the line's number, so that the rows before it stay and the rest is skipped.

@@ -43,9 +43,12 @@ Routine FlickBall::StartShoot() {
 }
 
 void FlickBall::update() {
-  if (Game::game_state != Game::kPlaying || !vail) return;
-  TouchInput();
-  if (activeInput) time += static_cast<float>(engine().delta_time());
+  if (Game::game_state == Game::kPlaying && vail) {
+    TouchInput();
+    if (activeInput) time += static_cast<float>(engine().delta_time());
+  }
+  // Every release ends the press it belongs to, also one this ball did not see.
+  if (engine().input().pointer_came_up()) press_recorded_ = false;
 }
 
 void FlickBall::TouchInput() {
@@ -56,8 +59,13 @@ void FlickBall::TouchInput() {
     currentPos = {p.x, p.y, 0};
     activeInput = true;
     time = 0;
+    press_recorded_ = true;
   }
   if (!input.pointer_came_up() || Game::game_state != Game::kPlaying) return;
+  // A release counts only when this ball recorded its press while taking flicks: one whose press
+  // came before the ball was ready, or while the match was paused or resuming, would be measured
+  // from another swipe's press.
+  if (!press_recorded_) return;
   float dx = p.x - currentPos.x;
   float dy = p.y - currentPos.y;
   // Both axes must leave the dead zone.

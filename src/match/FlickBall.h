@@ -8,7 +8,8 @@
 //   x = dx × SidePower,  y = dy × UpPower (at most 400 × UpPower),  z = dy × HitPower ÷ (time × 10)
 // and a forward part of 10000 or more is dropped. Swipes that move less than 4 pixels on either
 // axis do nothing. The ball takes input only while the match is playing (Game::game_state 0),
-// from 0.5 s after it is made until it has scored or missed.
+// from 0.5 s after it is made until it has scored or missed; a release counts only when its press
+// was made on this ball in that time.
 #pragma once
 
 #include <string>
@@ -65,6 +66,7 @@ class FlickBall : public Component {
   bool OverNext = false;
   Ref<GameObject> main_script_ob;
   bool vail = false;
+  bool press_recorded_ = false;  // the pointer went down while this ball took flicks and is not up yet
 };
 
 }  // namespace flick

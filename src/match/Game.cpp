@@ -36,7 +36,8 @@ Routine Game::StartGame() {
 
 Routine Game::toreturngame() {
   co_await wait_seconds(0.3);
-  game_state = kPlaying;
+  // A game over reached during the wait stands.
+  if (game_state == kResuming) game_state = kPlaying;
 }
 
 void Game::MakeBall() {
@@ -58,6 +59,9 @@ void Game::Shot_Ani() {
 }
 
 void Game::topause() {
+  // Only a match in play pauses: in the frame after the last ball is decided the state is already
+  // 8, and overwriting it would lose the game over and the best score.
+  if (game_state != kPlaying) return;
   game_state = kPaused;
   engine().set_time_scale(0);
 }

@@ -61,7 +61,9 @@ class Game : public Component {
   void MakeBall();
   // Plays "shot" on the player character, stopping its other clips first.
   void Shot_Ani();
+  // Pauses a match in play (state 0 only; any other state is left as it is).
   void topause();
+  // Closes the pause panel; play resumes 0.3 s later unless the match left the resuming state.
   void toresume();
   void torestart();
   void tomain();

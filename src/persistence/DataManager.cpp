@@ -69,13 +69,21 @@ bool DataManager::load_stored() {
     return true;
   } catch (const SecurePrefsError& e) {
     // The record in memory stays as it is and the next save writes over the entry; a copy of the
-    // entry is kept first, so a wrong key setting cannot cost the player their progress.
+    // entry is kept first, so a wrong key setting cannot cost the player their progress. Without
+    // the copy nothing may write over the entry.
     const std::string raw = engine().prefs().get_string(SecurePrefsPro2::entry_name(kRecordName));
     std::string why;
     auto copy = keep_damaged_entry(engine().prefs(), kRecordName, raw, &why);
+    if (!copy) {
+      report_error(std::string("the stored save record cannot be read: ") + e.what() +
+                   "; no copy of the entry could be kept (" + why +
+                   "), so saves are refused and the stored record is kept");
+      return false;
+    }
     report_error(std::string("the stored save record cannot be read: ") + e.what() +
-                 "; the record in memory is kept and the next save replaces the entry; " +
-                 (copy ? "the unreadable entry was copied to " + *copy : "no copy of the entry was kept: " + why));
+                 "; the record in memory is kept and the next save replaces the entry; the unreadable entry was "
+                 "copied to " +
+                 *copy);
     return true;
   } catch (const std::exception& e) {
     refuse_saves(e);

@@ -41,7 +41,9 @@ std::string SecurePrefsPro2::decipher(std::string_view value) {
 PrefStore& SecurePrefsPro2::store() {
   Engine* engine = Engine::current();
   if (engine == nullptr) throw SecurePrefsError("no preference store: the game is not running");
-  return engine->prefs();
+  // The save path keeps its own rule for a failing store (saves refused, the record kept), so it
+  // sees the store's failures.
+  return engine->prefs().raising();
 }
 
 }  // namespace flick

@@ -8,6 +8,11 @@
 
 namespace flick {
 
+// `text` made one line for an error line: line feeds, carriage returns and the other control
+// characters are written as escapes (\n, \r, \t, \xNN), so that a name taken from a file cannot
+// break the log's one-entry-per-line form.
+std::string one_line(std::string_view text);
+
 class LogSink {
  public:
   virtual ~LogSink() = default;
@@ -17,7 +22,7 @@ class LogSink {
 class Log {
  public:
   void info(std::string_view text);
-  void error(std::string_view text);  // writes "error: " + text
+  void error(std::string_view text);  // writes "error: " + one_line(text)
   void add_sink(LogSink* sink) { sinks_.push_back(sink); }
   void remove_sink(LogSink* sink);
   // Lines written so far (kept for tests and the headless player; capped).

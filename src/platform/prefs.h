@@ -38,6 +38,10 @@ class PrefStore {
   // The folder that holds the store on the device, where copies of damaged entries are kept
   // before they are overwritten; empty for a store that lives in memory only.
   virtual std::string location() const { return {}; }
+  // The store whose failures are thrown (std::runtime_error), for callers with a rule of their own
+  // for a store that cannot be read or written (the save record). A store that reports its
+  // failures instead (ReportingPrefStore) gives the one underneath.
+  virtual PrefStore& raising() { return *this; }
 
   std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const {
     return find_int(key).value_or(fallback);

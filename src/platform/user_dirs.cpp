@@ -1,9 +1,13 @@
 #include "platform/user_dirs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace flick {
@@ -35,5 +39,37 @@ std::string xdg_dir(const char* variable, const char* fallback_below_home) {
 
 std::string user_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
 std::string user_state_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state"); }
+
+bool make_private_dirs(const std::string& dir, std::string* error) {
+  if (dir.empty()) return true;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return true;
+  const fs::path path(dir);
+  if (path.has_parent_path() && path.parent_path() != path && !make_private_dirs(path.parent_path().string(), error))
+    return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (error) *error = "cannot create " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool make_private_file(const std::string& file, std::string* error) {
+  const fs::path path(file);
+  if (path.has_parent_path() && !make_private_dirs(path.parent_path().string(), error)) return false;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = file + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool narrowed = ::fchmod(fd, 0600) == 0;
+  const int saved = errno;
+  ::close(fd);
+  if (!narrowed) {
+    if (error) *error = file + ": " + std::strerror(saved);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace flick

@@ -14,4 +14,12 @@ std::string user_data_dir();
 // $XDG_STATE_HOME/flickgame, else ~/.local/state/flickgame; "" without a home folder.
 std::string user_state_dir();
 
+// Makes `dir` and every missing folder above it, each new one open to the user alone (0700);
+// folders that exist already are left as they are. False with the reason.
+bool make_private_dirs(const std::string& dir, std::string* error);
+// Makes sure `file` exists and is open to the user alone (0600), its missing folders made as
+// make_private_dirs makes them. A file of the game's that exists with wider permissions is
+// narrowed. False with the reason.
+bool make_private_file(const std::string& file, std::string* error);
+
 }  // namespace flick

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
@@ -171,6 +173,11 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
   {
     std::ofstream(dir.file("bad.input")) << "0.5 down 1 2\n\n0.7 jump 3\n";
     std::ofstream(dir.file("hex.input")) << "0x1 down 1 2\n";
+    std::ofstream(dir.file("late.input")) << "1 down 1 2\n1e300 up 1 2\n";
+    std::ofstream(dir.file("overflow.input")) << "9300000000000 down 1 2\n";
+    std::ofstream(dir.file("long.input")) << "1 down 1 " << std::string(1'000'000, '7') << "x\n";
+    std::filesystem::create_directories(dir.file("overflowing_settings"));
+    std::ofstream(dir.file("overflowing_settings/settings.json")) << R"({"store_key": "ZQ8P", "x": 1e400})";
   }
   struct Case {
     std::string args;
@@ -192,6 +199,29 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
       {"--headless --assets " + plain + " --scene Empty --input " + dir.file("hex.input"),
        "hex.input:1: \"0x1\" is not a time in seconds"},
       {"--headless --assets " + plain + " --scene Empty --pref Language=int:+3", "error: --pref: \"+3\" is not"},
+      // Numbers out of range are refused, never wrapped, and the message says what is allowed.
+      {"--headless --assets " + plain + " --scene Empty --seed -1",
+       "error: --seed: expected a whole number from 0 to 18446744073709551615, got \"-1\""},
+      {"--headless --assets " + plain + " --scene Empty --seed 18446744073709551616",
+       "error: --seed: expected a whole number from 0 to 18446744073709551615, got \"18446744073709551616\""},
+      {"--headless --assets " + plain + " --scene Empty --seed 1e23", "error: --seed: expected a whole number"},
+      {"--headless --autoplay --matches 0",
+       "error: --matches: expected a whole number of matches, 1 to 2147483647, "
+       "got \"0\""},
+      {"--headless --assets " + plain + " --scene Empty --seconds -1",
+       "error: --seconds: expected a number of seconds, 0 or more, got \"-1\""},
+      {"--headless --assets " + plain + " --scene Empty --frames 1e23",
+       "error: --frames: expected a whole number of frames, 0 to 9223372036854775807, got \"1e23\""},
+      {"--headless --assets " + plain + " --scene Empty --prefs ''",
+       "error: --prefs: expected the store's file, or :memory:, got an empty path"},
+      {"--headless --assets " + plain + " --scene Empty --input " + dir.file("late.input"),
+       "late.input:2: \"1e300\" is not a time in seconds from 0 to 1000000000"},
+      {"--headless --assets " + plain + " --scene Empty --input " + dir.file("overflow.input"),
+       "overflow.input:1: \"9300000000000\" is not a time in seconds from 0 to 1000000000"},
+      {"--headless --assets " + plain + " --scene Empty --input " + dir.file("long.input"),
+       "long.input:1: down: \"" + std::string(200, '7') + "...\" is not a number\n"},
+      {"--headless --assets " + dir.file("overflowing_settings") + " --scene Empty",
+       "overflowing_settings/settings.json: not valid JSON: [json.exception.out_of_range.406] number overflow"},
       // The trace cannot be written: the run stops before the store is opened.
       {"--headless --assets " + plain + " --scene Empty --prefs " + dir.file("p.db") + " --trace " +
            dir.file("no/such/folder/t.txt"),
@@ -199,8 +229,9 @@ TEST(HeadlessPlayerProcess, BadInputExitsWithTwoAndNamesTheFault) {
   };
   for (const Case& c : cases) {
     ProcessResult r = run_process(bin + " " + c.args);
-    EXPECT_EQ(r.exit_code, 2) << c.args << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_EQ(r.exit_code, 2) << c.args << "\n" << r.output.substr(0, 1000);
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output.substr(0, 1000);
+    EXPECT_LT(r.output.size(), 1000u) << c.args << ": one short line";
   }
   std::ifstream store(dir.file("p.db"));
   EXPECT_FALSE(store.good()) << "a run that failed to start must not touch the preference store";

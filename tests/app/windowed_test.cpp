@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "support/screenshot.h"
@@ -135,6 +136,11 @@ TEST(Windowed, AnUnwritableScreenshotIsAnErrorAndTheLogFileHasTheRun) {
   EXPECT_NE(r.output.find("error: --screenshot: cannot write"), std::string::npos) << r.output;
   std::string log = read_text_file(dir.file("flickgame/flickgame.log"));
   EXPECT_NE(log.find("window: offscreen"), std::string::npos) << log;
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(dir.file("flickgame")).permissions() & fs::perms::mask, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir.file("flickgame/flickgame.log")).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write)
+      << "the log is the user's alone";
   EXPECT_NE(log.find("error: --screenshot: cannot write"), std::string::npos) << log;
 }
 

@@ -223,3 +223,35 @@ TEST(SqlitePrefStore, WritesThatReturnedSurviveKill9) {
 
 }  // namespace
 }  // namespace flick
+
+namespace flick {
+namespace {
+
+fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; }
+
+TEST(SqlitePrefStore, TheStoreItsLogAndTheFoldersItMakesAreTheUsersAlone) {
+  testing::ScopedTempDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const fs::path file = dir.path() / "a" / "b" / "prefs.sqlite3";
+  {
+    auto store = SqlitePrefStore::open(file.string(), nullptr);
+    ASSERT_NE(store, nullptr);
+    store->set_int("bgm", 1);  // the write-ahead log and its index exist while the store is open
+    for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3-shm"})
+      EXPECT_EQ(mode_of(file.parent_path() / name), fs::perms::owner_read | fs::perms::owner_write) << name;
+    EXPECT_EQ(mode_of(dir.path() / "a"), fs::perms::owner_all);
+    EXPECT_EQ(mode_of(dir.path() / "a" / "b"), fs::perms::owner_all);
+  }
+  EXPECT_EQ(mode_of(dir.path()), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec)
+      << "a folder that was there is left as it is";
+  // A store an earlier build left readable by others is narrowed when it is opened.
+  fs::permissions(file,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_NE(SqlitePrefStore::open(file.string(), nullptr), nullptr);
+  EXPECT_EQ(mode_of(file), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace flick

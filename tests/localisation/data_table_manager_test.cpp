@@ -138,10 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{"Good", kLang, kChar, 4, 2, ""},
         LoadCase{"HeaderOnly", "KEY,EN,KO,JP,CN,LANG5,LANG6,LANG7,LANG8,LANG9,LANG10", "KEY", 0, 0, ""},
-        LoadCase{"LanguageEndsWithLineFeed", kLang + "\n", kChar, 4, 0,
+        // A final line feed ends the file, as in any text file; a second one makes an empty line.
+        LoadCase{"BothEndWithALineFeed", kLang + "\n", kChar + "\n", 4, 2, ""},
+        LoadCase{"LanguageEndsWithAnEmptyLine", kLang + "\n\n", kChar, 4, 0,
                  "t/language.csv line 6: the key \"\" is not a decimal integer" + kLangRest},
-        LoadCase{"CharacterEndsWithLineFeed", kLang, kChar + "\n", 4, 2,
-                 "t/character.csv line 4: the key \"\" is not a decimal integer" + kCharRest},
+        LoadCase{"CharacterEndsWithAnEmptyLine", kLang, kChar + "\r\n\r\n", 4, 2,
+                 "t/character.csv line 4: the key \"\\r\" is not a decimal integer" + kCharRest},
+        LoadCase{"CarriageReturnsOnly", "H\r1,a,,,,,,,,,\r2,b,,,,,,,,,\r", kChar, 0, 0,
+                 "t/language.csv line 1: the lines end in carriage returns only (a table's lines end in line feeds)" +
+                     kLangRest},
+        LoadCase{"CharacterCarriageReturnsOnly", kLang, "H\r1,x,1,2,3,4,5,6,etc", 4, 0,
+                 "t/character.csv line 1: the lines end in carriage returns only (a table's lines end in line "
+                 "feeds)" +
+                     kCharRest},
         LoadCase{"DuplicateKeyKeepsEarlierRows", "H\n1,a,,,,,,,,,\n2,b,,,,,,,,,\n1,c,,,,,,,,,\n3,d,,,,,,,,,", kChar, 2,
                  0, "t/language.csv line 4: the key 1 is already in the table" + kLangRest},
         LoadCase{"TooFewFields", "H\n1,a,,,,,,,,,\n2,b,c", kChar, 1, 0,
@@ -150,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "t/language.csv line 3: the key \"2147483648\" lies outside the 32-bit range" + kLangRest},
         LoadCase{"BadCharacterInteger", kLang, "H\n1,x,1,1,0,ten,0,0,", 4, 0,
                  "t/character.csv line 2: BUY_PRICE \"ten\" is not a decimal integer" + kCharRest},
-        LoadCase{"EmptyLanguageText", "", kChar, 0, 2, ""}),
+        LoadCase{"EmptyLanguageFile", "", kChar, 0, 0,
+                 "t/language.csv line 1: the file is empty (a table begins with its header line)" + kLangRest}),
     [](const ::testing::TestParamInfo<LoadCase>& i) { return std::string(i.param.name); });
 
 TEST(DataTableManager, UnsetTableAssetIsAnErrorLine) {

@@ -17,8 +17,11 @@ Lines split(std::string_view text) {
 TEST(TableFormat, CutsAtLineFeedsAndCommasOnlyAndSkipsTheHeader) {
   EXPECT_TRUE(split("KEY,EN").empty()) << "a header alone holds no data line";
   EXPECT_TRUE(split("").empty());
-  // Every piece after the header is a data line: the empty one after a final line feed too.
-  EXPECT_EQ(split("H\n1,a\n"), (Lines{{"1", "a"}, {""}}));
+  // Every piece after the header is a data line, but a final line feed ends the file.
+  EXPECT_EQ(split("H\n1,a\n"), (Lines{{"1", "a"}}));
+  EXPECT_EQ(split("H\n1,a\n\n"), (Lines{{"1", "a"}, {""}}));
+  EXPECT_TRUE(split("H\n").empty());
+  EXPECT_THROW(split("H\r1,a\r"), TableLoadError) << "carriage returns only";
   // A carriage return is an ordinary character: it stays at the end of the last field.
   EXPECT_EQ(split("H\r\n1,a,b\r\n2,c,d"), (Lines{{"1", "a", "b\r"}, {"2", "c", "d"}}));
   // Empty fields stay in place; nothing is trimmed; quotes are ordinary characters, so a comma

@@ -98,44 +98,31 @@ TEST_F(FlickBallTest, PressAndReleaseInOneFrameNeverShoots) {
   EXPECT_TRUE(lines_since(mark).empty());
 }
 
-TEST_F(FlickBallTest, ReleaseWithoutPressIsMeasuredFromZeroAndNeverFeedsTheBodyInfinity) {
-  struct Case {
-    Vec2 release;
-    int hit_power;
-    Lines logged;  // nothing when the line cannot be written portably
-    float up_speed;
-  };
-  const Case cases[] = {
-      // Forward part +inf: the guard drops it.
-      {{360, 700}, 5, {"700", "(720, 1200, inf)"}, 1200 * 0.02f},
-      // Below the origin (a mouse released under the window): -inf, which the guard lets by.
-      {{100, -50}, 5, {"-50", "(200, -150, -inf)"}, -150 * 0.02f},
-      // No forward factor and no time: 0 ÷ 0.
-      {{100, 300}, 0, {}, 900 * 0.02f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.release.y);
+TEST_F(FlickBallTest, AReleaseWithoutAPressRecordedOnThisBallIsIgnored) {
+  // With no press at all, and with a press whose release fell in a pause (the Pause button's own
+  // press): a later release has no press of its own on this ball.
+  for (bool press_before_pause : {false, true}) {
+    SCOPED_TRACE(press_before_pause);
     start_match();
-    ball()->HitPower = c.hit_power;
+    if (press_before_pause) {
+      input().pointer_down({300, 200});
+      frame();
+      Game::instance->topause();
+      input().pointer_up({300, 200});
+      frame();
+      Game::instance->toresume();
+      run(0.4);
+    }
+    ASSERT_EQ(Game::game_state, 0);
     std::size_t mark = w.log().size();
-    input().pointer_up(c.release);
+    input().pointer_up({400, 700});
     frame();
-    Lines lines = lines_since(mark);
-    ASSERT_EQ(lines.size(), 2u);
-    if (!c.logged.empty()) {
-      EXPECT_EQ(lines, c.logged);
-    }
-    EXPECT_EQ(Game::remain_hit, 1) << "the flick is spent";
+    EXPECT_TRUE(lines_since(mark).empty()) << "no dy line, no shot";
+    EXPECT_EQ(Game::remain_hit, 2) << "no flick is spent";
     frame(20'000);
-    Vec3 v = body()->velocity();
-    EXPECT_EQ(v.z, 0);
-    EXPECT_NEAR(v.y, c.up_speed - 9.81f * 0.02f, 1e-3);
-    for (int i = 0; i < 30; ++i) frame();
-    Vec3 p = ball()->game_object().position();
-    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-    for (const std::string& l : lines_since(mark)) {
-      EXPECT_EQ(l.rfind("error:", 0), std::string::npos) << l;
-    }
+    EXPECT_EQ(body()->velocity(), Vec3{}) << "the ball still waits for its first flick";
+    swipe({300, 200}, {400, 500});
+    EXPECT_EQ(Game::remain_hit, 1) << "a swipe of its own still counts";
   }
 }
 

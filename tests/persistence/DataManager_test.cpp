@@ -256,7 +256,8 @@ std::string enciphered(const std::string& key, const std::string& json) {
   return SecurePrefsPro2::encipher(json);
 }
 
-TEST(DataManager, AnUnreadableRecordKeepsTheNewRecordUntilTheNextSaveReplacesIt) {
+// A store in memory has no folder for a copy of the entry, so the entry may not be written over.
+TEST(DataManager, AnUnreadableRecordThatCannotBeCopiedIsNeverWrittenOver) {
   const Damage damages[] = {
       {"not Base64", [] { return std::string("this is not base64!"); }, "the stored text is not Base64"},
       {"truncated", [] { return enciphered("ZQ8P", R"({"MAX_SCORE":5})").substr(0, 12); },
@@ -285,17 +286,16 @@ TEST(DataManager, AnUnreadableRecordKeepsTheNewRecordUntilTheNextSaveReplacesIt)
             std::string("error: \"Save\" (DataManager): the stored save record cannot be read: ") + damage.reason, 0),
         0u)
         << error;
-    EXPECT_NE(error.find("the record in memory is kept and the next save replaces the entry; no copy of the entry "
-                         "was kept: the preference store has no folder on the device"),
+    EXPECT_NE(error.find("; no copy of the entry could be kept (the preference store has no folder on the device), "
+                         "so saves are refused and the stored record is kept"),
               std::string::npos)
         << error;
     DataManager& m = manager_of(run);
     EXPECT_EQ(m.gameData, GameData{});  // Equiped_Skin 1, no player name
     EXPECT_FALSE(m.gameData.playerName);
-    EXPECT_EQ(prefs->get_string(entry), raw);  // untouched until a save
     m.gameData.MAX_SCORE = 3;
     m.SaveData();
-    EXPECT_EQ(SecurePrefsPro2::GetClass<GameData>("gameData"), m.gameData);
+    EXPECT_EQ(prefs->get_string(entry), raw) << "the save is refused";
   }
 }
 

@@ -58,6 +58,20 @@ TEST(PersistenceScenario, TheRecordIsCreatedOnceThenLoadedOnEveryRestart) {
                                       "REPEAT_NUM: 0", "USERID: \"ABCDEF012345\"", "VERSION: \"1.0.0\""}));
 }
 
+// Device identifiers are hexadecimal on every real device: only ASCII letters are upper-cased, and
+// the 12 characters are counted in UTF-16 units of the identifier's text.
+TEST(PersistenceScenario, TheUserIdUpperCasesAsciiLettersOnly) {
+  TempDir dir;
+  const std::string prefs = " --prefs " + dir.file("prefs.sqlite3");
+  auto run = run_process(game("--headless --scene Save --frames 2 --device-id 'ñandú-straße-çaéè'" + prefs));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  auto listed = run_process(game("prefs list" + prefs));
+  EXPECT_NE(listed.output.find("USERID: \"-STRA\\u00DFE-\\u00E7A\\u00E9\\u00E8\"\n"), std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("\"playerName\":\"-STRA\\u00DFE-\\u00E7A\\u00E9\\u00E8\""), std::string::npos)
+      << listed.output;
+}
+
 TEST(PersistenceScenario, AMistypedKeySettingCostsNoProgress) {
   TempDir dir;
   const std::string prefs = " --prefs " + dir.file("prefs.sqlite3");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -63,17 +64,26 @@ Lines split_lines(const std::string& text) {
   return out;
 }
 
-GameRun play(const std::string& args) {
+GameRun play(const std::string& args, const std::string& prefs = ":memory:") {
   TempDir dir;
-  std::string command = std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR +
-                        " --prefs :memory: --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") +
-                        " " + args;
+  std::string command = std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR + " --prefs " +
+                        prefs + " --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") + " " + args;
   GameRun r;
   r.process = run_process(command);
   r.log = split_lines(r.process.output);
   for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
   r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
   return r;
+}
+
+// The reference swipes without the restart at the end, followed by `extra` script lines.
+std::string reference_without_restart(const TempDir& dir, const std::string& extra) {
+  std::string script;
+  for (const std::string& l : split_lines(read_text_file(kReference)))
+    if (l.find("Restart") == std::string::npos) script += l + "\n";
+  std::string path = dir.file("match.input");
+  std::ofstream(path) << script << extra;
+  return path;
 }
 
 GameRun reference(double seconds) {
@@ -200,6 +210,66 @@ TEST(MatchScenario, AutoplayPlaysTheAskedMatchesAndRepeatsWithItsSeed) {
   EXPECT_EQ(cut.process.exit_code, 0);
   EXPECT_LE(cut.count("Gameover"), 1);
   EXPECT_NEAR(cut.snapshot["time"].get<double>(), 30, 0.05);
+}
+
+TEST(MatchScenario, APauseOrResumeAroundTheLastDecisionKeepsTheGameOver) {
+  // The last ball is decided at about 16 s and the match ends 3 s later, in the frame at 19.033 s.
+  struct Case {
+    const char* name;
+    std::string clicks;
+  } cases[] = {
+      // The Pause button is clicked in the frame after the game over was set, before the panel hides.
+      {"pause in the frame after the game over", "19.03 click UI_GAME/Pause\n19.5 click UI_PAUSE/Resume\n"},
+      // Paused at 18.9 s and resumed at 19.5 s: the game over comes inside the 0.3 s of resuming.
+      {"game over while resuming", "18.9 click UI_GAME/Pause\n19.5 click UI_PAUSE/Resume\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string store = dir.file("prefs.sqlite3");
+    GameRun r = play("--scene Match --seed 1 --seconds 25 --input " + reference_without_restart(dir, c.clicks), store);
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.count("Gameover"), 1);
+    EXPECT_EQ(r.stat("game_state"), 8);
+    EXPECT_TRUE(r.shown("UI_OVER"));
+    EXPECT_FALSE(r.shown("UI_GAME"));
+    EXPECT_FALSE(r.shown("UI_PAUSE"));
+    EXPECT_EQ(r.label("UI_OVER/Label_OVER_SCORE"), "2");
+    ProcessResult saved = run_process(std::string(FLICKGAME_BINARY) + " save show --prefs " + store);
+    ASSERT_EQ(saved.exit_code, 0) << saved.output;
+    EXPECT_EQ(Json::parse(saved.output, nullptr, false)["MAX_SCORE"], 2) << saved.output;
+  }
+}
+
+TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
+  // Ball 1 is made at 3 s and takes flicks from 3.5 s. Each case swipes upwards with a press the
+  // ball does not record, then makes one real swipe at 6 s, which must still count.
+  const std::string real_swipe = "6.0 down 360 300\n6.1 move 375 450\n6.25 up 400 727\n";
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"pressed before the ball was ready", "3.2 down 360 300\n3.6 move 370 600\n3.7 up 380 750\n"},
+      // The Pause button's press is the last one the ball saw; the swipe's press falls in the 0.3 s
+      // of resuming.
+      {"pressed while resuming",
+       "4.0 click UI_GAME/Pause\n4.5 click UI_PAUSE/Resume\n4.6 down 360 300\n4.7 move 370 600\n5.0 up 380 750\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string script = dir.file("swipes.input");
+    std::ofstream(script) << c.script << real_swipe;
+    GameRun early = play("--scene Match --seed 1 --seconds 5.9 --input " + script);
+    ASSERT_EQ(early.process.exit_code, 0) << early.process.output;
+    EXPECT_EQ(early.events_starting("log "),
+              (Lines{"log English", "log NotFound : gameData Key", "log Data Create : 데이터 생성"}))
+        << "no dy line and no shot";
+    EXPECT_EQ(early.label("UI_GAME/Label_INGAME_HIT"), "2") << "no flick is spent";
+    GameRun later = play("--scene Match --seed 1 --seconds 6.5 --input " + script);
+    EXPECT_EQ(later.count("427"), 1) << "the next real swipe is measured from its own press";
+    EXPECT_EQ(later.label("UI_GAME/Label_INGAME_HIT"), "1");
+  }
 }
 
 }  // namespace

@@ -50,8 +50,7 @@ double percentile(std::vector<double> values, double p) {
 class FileLogSink : public LogSink {
  public:
   explicit FileLogSink(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    make_private_file(path, nullptr);  // the log is the user's alone (0600, in a 0700 folder)
     out_.open(path, std::ios::binary | std::ios::trunc);
   }
   bool is_open() const { return out_.is_open(); }

@@ -98,9 +98,7 @@ std::string load_or_create_kept_id(const std::string& app_data_dir) {
   if (std::string kept = read_id_file(path); !kept.empty()) return kept;
 
   const std::string id = random_id();
-  std::error_code ec;
-  fs::create_directories(app_data_dir, ec);
-  if (ec) return id;
+  if (!make_private_dirs(app_data_dir, nullptr)) return id;
   const fs::path temp = write_temporary(path, id + "\n");
   if (temp.empty()) return id;
 

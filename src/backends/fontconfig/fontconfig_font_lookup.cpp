@@ -28,6 +28,7 @@ bool has_family(FcPattern* p, const std::string& family) {
 }  // namespace
 
 struct FontconfigFontLookup::State {
+  bool loaded = false;
   FcConfig* config = nullptr;
   // The character sets of faces found so far, by file and face index.
   std::map<std::pair<std::string, int>, FcCharSet*> charsets;
@@ -37,13 +38,15 @@ struct FontconfigFontLookup::State {
   }
 };
 
-FontconfigFontLookup::FontconfigFontLookup() : state_(std::make_unique<State>()) {
-  state_->config = FcInitLoadConfigAndFonts();
-}
+FontconfigFontLookup::FontconfigFontLookup() : state_(std::make_unique<State>()) {}
 
 FontconfigFontLookup::~FontconfigFontLookup() = default;
 
 std::optional<FontFace> FontconfigFontLookup::find(const FontAsset& font) {
+  if (!state_->loaded) {  // a run that never asks pays nothing
+    state_->config = FcInitLoadConfigAndFonts();
+    state_->loaded = true;
+  }
   if (!state_->config || font.family.empty()) return std::nullopt;
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, u8(font.family));

@@ -14,7 +14,7 @@ namespace flick {
 
 class FontconfigFontLookup : public FontLookup {
  public:
-  // Reads the system's font configuration once.
+  // Reads the system's font configuration once, at the first lookup.
   FontconfigFontLookup();
   ~FontconfigFontLookup() override;
   FontconfigFontLookup(const FontconfigFontLookup&) = delete;

@@ -3,6 +3,7 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,11 +109,12 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
   };
   if (path.empty()) return failed("no path given");
 
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) return failed("cannot create " + parent.string() + ": " + ec.message());
+  // The store, its log and its index are open to the user alone, in folders of the user's alone;
+  // SQLite gives the log and the index the store file's permissions when it makes them.
+  if (path != ":memory:") {
+    std::string reason;
+    if (!make_private_file(path, &reason)) return failed(reason);
+    for (const char* companion : {"-wal", "-shm"}) ::chmod((path + companion).c_str(), 0600);
   }
 
   sqlite3* raw = nullptr;

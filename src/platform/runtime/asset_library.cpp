@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/log.h"
 #include "platform/runtime/registry.h"
 
 namespace flick {
@@ -15,13 +16,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// False for anything but a readable file: a folder opens, but holds no text.
 bool read_file(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) return false;
   out = ss.str();
   return true;
+}
+
+// Why a file that is asked for cannot be read.
+std::string missing(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec) ? path + " is not a readable file" : path;
 }
 
 std::vector<std::string> names_in(const std::string& dir, const std::string& ext) {
@@ -29,7 +40,8 @@ std::vector<std::string> names_in(const std::string& dir, const std::string& ext
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return out;
   for (auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path().stem().string());
+    // Not only regular files: a folder or a link to nothing with the extension is a fault to report.
+    if (e.path().extension() == ext) out.push_back(e.path().stem().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -230,7 +242,7 @@ std::shared_ptr<SceneDesc> parse_scene_text(const std::string& name, const std::
   std::vector<std::string> faults;
   auto desc = read_scene_text(name, file, text, faults);
   if (faults.empty()) return desc;
-  if (error) *error = faults.front();
+  if (error) *error = one_line(faults.front());  // names and keys come from the file
   return nullptr;
 }
 
@@ -238,7 +250,7 @@ std::shared_ptr<const SceneDesc> AssetLibrary::scene(const std::string& name, st
   if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
   std::string file = scene_file(name), text;
   if (!read_file(file, text)) {
-    if (error) *error = "scene \"" + name + "\" does not exist (" + file + ")";
+    if (error) *error = "scene \"" + name + "\" does not exist (" + missing(file) + ")";
     return nullptr;
   }
   auto desc = parse_scene_text(name, file, text, error);
@@ -250,7 +262,7 @@ std::shared_ptr<const SceneDesc> AssetLibrary::template_desc(const std::string& 
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   std::string file = template_file(name), text;
   if (!read_file(file, text)) {
-    if (error) *error = "template \"" + name + "\" does not exist (" + file + ")";
+    if (error) *error = "template \"" + name + "\" does not exist (" + missing(file) + ")";
     return nullptr;
   }
   auto desc = parse_scene_text(name, file, text, error);
@@ -295,7 +307,8 @@ TextAsset AssetLibrary::text(const std::string& path, std::string* error) {
   auto data = std::make_shared<TextAssetData>();
   data->name = path;
   if (!read_file(root_ + "/" + path, data->text)) {
-    if (error) *error = "no text asset \"" + path + "\"";
+    const std::string file = root_ + "/" + path, why = missing(file);
+    if (error) *error = "no text asset \"" + path + "\"" + (why == file ? "" : " (" + why + ")");
     return nullptr;
   }
   texts_[path] = data;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -141,8 +142,9 @@ bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::
   templates_ = std::move(ctx.templates());
   if (ctx.failed()) {
     discard(made);
-    if (error) *error = ctx.faults().front();
-    if (faults) faults->insert(faults->end(), ctx.faults().begin(), ctx.faults().end());
+    if (error) *error = one_line(ctx.faults().front());  // names and values come from the file
+    if (faults)
+      for (const std::string& f : ctx.faults()) faults->push_back(one_line(f));
     return false;
   }
   return true;

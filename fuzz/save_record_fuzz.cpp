@@ -1,0 +1,16 @@
+// The save record reader on arbitrary bytes (libFuzzer). See save_record_check.h for what is checked.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "save_record_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string problem =
+      flick::fuzz::check_save_record_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!problem.empty()) {
+    std::fprintf(stderr, "save record: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
