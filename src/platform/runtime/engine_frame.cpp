@@ -112,20 +112,7 @@ void Engine::phase_routines() {
   std::size_t n = routines_.size();  // routines started during this phase wait for the next frame
   for (std::size_t i = 0; i < n; ++i) {
     RoutineSlot& s = *routines_[i];
-    if (s.finished || s.cancelled || !s.handle || frame_ < s.not_before_frame) continue;
-    bool ready = false;
-    switch (s.waiting) {
-      case WaitRequest::Kind::kSeconds:
-        ready = scaled_time_us_ >= s.due_us;
-        break;
-      case WaitRequest::Kind::kCondition:
-        ready = !s.condition || s.condition();
-        break;
-      default:
-        ready = true;
-        break;
-    }
-    if (ready) resume(s);
+    if (!s.finished) advance(s, false);  // tests its wait, resumes it when it is over
   }
   std::erase_if(routines_, [](const auto& s) { return s->finished; });
 }
