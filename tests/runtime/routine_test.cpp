@@ -79,8 +79,8 @@ class Sequencer : public Component {
     note("fetch ends");
   }
   Routine FetchTemporary(std::shared_ptr<Transfer> t) {
-    co_await Request(std::move(t));
-    note("fetch ends");
+    Request request = co_await Request(std::move(t));
+    note(request.done() ? "fetch ends" : "fetch not done");
   }
   Routine Fail(std::string what) {
     co_await next_frame();

@@ -21,7 +21,8 @@ namespace flick {
 //   5. fixed steps   (fixed_step → physics step → contact and trigger callbacks) × n
 //   6. start         before-first-frame calls of what the fixed steps made
 //   7. update        every frame call
-//   8. routines      timed routines whose wait is over, in the order they were started
+//   8. routines      timed routines whose wait is over, in the order they were started (the
+//                    children a routine awaits at its turn; see routine.h)
 //   9. late update   after all per-frame updates
 //  10. draw          the renderer reads the scene (windowed runs)
 //  11. overlay       debug overlay drawing

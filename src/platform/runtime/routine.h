@@ -13,8 +13,9 @@
 //   next_frame()                the next frame's routines phase
 //   wait_until(condition)       until the condition holds
 //   an object with done()       until `bool done() const` holds (a download, an AsyncResult); an
-//                               object named by the routine is watched, a temporary is kept in the
-//                               routine until the wait is over
+//                               object named by the routine is watched and co_await gives it back
+//                               by reference; a temporary is kept in the routine while it waits and
+//                               co_await gives it back (`auto response = co_await http.get(url);`)
 //   a child routine             until it has returned
 //   wait_any(a, b, ...)         the first of several; gives the index of the part that ended it
 //   wait_all(a, b, ...)         every one; gives the parts' indices in the order they ended
@@ -136,7 +137,7 @@ namespace detail {
 //   poll()          tested once per routines phase from the next frame on; true once over
 //   cancel()        ends it early (a child routine is destroyed); it is never polled again
 //   failed()        over because of an error (a child that threw), which result() rethrows
-//   result()        what co_await gives
+//   result()        what co_await gives; called once, or (by the combinators) only when failed
 template <class W>
 concept RoutineWait = requires(W& w, const RoutineContext& c) {
   { w.begin(c) } -> std::same_as<bool>;
@@ -194,6 +195,7 @@ class ConditionWait {
 };
 
 // T: the object's type (a temporary, kept here) or an lvalue reference to it (watched).
+// co_await gives the object back: the routine's own by reference, a temporary moved out.
 template <class T>
 class PollWait {
  public:
@@ -202,7 +204,7 @@ class PollWait {
   bool poll() { return static_cast<bool>(std::as_const(object_).done()); }
   void cancel() {}
   bool failed() const { return false; }
-  void result() {}
+  T result() { return std::forward<T>(object_); }
 
  private:
   T object_;
@@ -221,104 +223,107 @@ class ChildWait {
   Routine routine_;
 };
 
+// Calls f(std::integral_constant<std::size_t, I>{}) for I = 0 .. N-1 in order; any_index stops
+// at the first call that returns true and says whether one did.
+template <class F, std::size_t... I>
+void each_index(F& f, std::index_sequence<I...>) {
+  (f(std::integral_constant<std::size_t, I>{}), ...);
+}
+template <class F, std::size_t... I>
+bool any_index(F& f, std::index_sequence<I...>) {
+  return (f(std::integral_constant<std::size_t, I>{}) || ...);
+}
+template <std::size_t N, class F>
+void each_index(F&& f) {
+  each_index(f, std::make_index_sequence<N>{});
+}
+template <std::size_t N, class F>
+bool any_index(F&& f) {
+  return any_index(f, std::make_index_sequence<N>{});
+}
+
 template <class... P>
 class AnyWait {
   static_assert(sizeof...(P) >= 1, "wait_any needs something to wait for");
-  using Indices = std::index_sequence_for<P...>;
-  static constexpr std::size_t kNone = sizeof...(P);
+  static constexpr std::size_t kCount = sizeof...(P);
 
  public:
   explicit AnyWait(P... parts) : parts_(std::move(parts)...) {}
   bool begin(const RoutineContext& c) {
-    bool over = [&]<std::size_t... I>(std::index_sequence<I...>) { return (begin_part<I>(c) || ...); }
-    (Indices{});
-    if (over) cancel();
-    return over;
+    return settle(any_index<kCount>([&](auto i) { return std::get<i>(parts_).begin(c) && win(i); }));
   }
   bool poll() {
-    bool over = [&]<std::size_t... I>(std::index_sequence<I...>) { return (poll_part<I>() || ...); }
-    (Indices{});
-    if (over) cancel();
-    return over;
+    return settle(any_index<kCount>([&](auto i) { return std::get<i>(parts_).poll() && win(i); }));
   }
   // Ends every part but the winner.
   void cancel() {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { ((I != winner_ ? std::get<I>(parts_).cancel() : void()), ...); }
-    (Indices{});
+    each_index<kCount>([&](auto i) {
+      if (i != winner_) std::get<i>(parts_).cancel();
+    });
   }
   bool failed() const {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return ((I == winner_ && std::get<I>(parts_).failed()) || ...);
-    }
-    (Indices{});
+    return any_index<kCount>([&](auto i) { return i == winner_ && std::get<i>(parts_).failed(); });
   }
+  // The index of the part that ended the wait.
   std::size_t result() {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((I == winner_ ? (void)std::get<I>(parts_).result() : void()), ...);
-    }
-    (Indices{});
+    each_index<kCount>([&](auto i) {
+      if (i == winner_ && std::get<i>(parts_).failed()) std::get<i>(parts_).result();
+    });
     return winner_;
   }
 
  private:
-  template <std::size_t I>
-  bool begin_part(const RoutineContext& c) {
-    if (!std::get<I>(parts_).begin(c)) return false;
-    winner_ = I;
+  bool win(std::size_t i) {
+    winner_ = i;
     return true;
   }
-  template <std::size_t I>
-  bool poll_part() {
-    if (!std::get<I>(parts_).poll()) return false;
-    winner_ = I;
-    return true;
+  bool settle(bool over) {
+    if (over) cancel();
+    return over;
   }
   std::tuple<P...> parts_;
-  std::size_t winner_ = kNone;
+  std::size_t winner_ = kCount;
 };
 
 template <class... P>
 class AllWait {
   static_assert(sizeof...(P) >= 1, "wait_all needs something to wait for");
-  using Indices = std::index_sequence_for<P...>;
   static constexpr std::size_t kCount = sizeof...(P);
 
  public:
   explicit AllWait(P... parts) : parts_(std::move(parts)...) {}
   bool begin(const RoutineContext& c) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((!failed_ && std::get<I>(parts_).begin(c) ? mark<I>() : void()), ...);
-    }
-    (Indices{});
+    each_index<kCount>([&](auto i) {
+      if (!failed_ && std::get<i>(parts_).begin(c)) mark(i);
+    });
     return settle();
   }
   bool poll() {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((!failed_ && !over_[I] && std::get<I>(parts_).poll() ? mark<I>() : void()), ...);
-    }
-    (Indices{});
+    each_index<kCount>([&](auto i) {
+      if (!failed_ && !over_[i] && std::get<i>(parts_).poll()) mark(i);
+    });
     return settle();
   }
   // Ends every part not over yet.
   void cancel() {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { ((!over_[I] ? std::get<I>(parts_).cancel() : void()), ...); }
-    (Indices{});
+    each_index<kCount>([&](auto i) {
+      if (!over_[i]) std::get<i>(parts_).cancel();
+    });
   }
   bool failed() const { return failed_; }
   // The parts' indices in the order they ended (ties in argument order).
   std::array<std::size_t, kCount> result() {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((over_[I] ? (void)std::get<I>(parts_).result() : void()), ...);
-    }
-    (Indices{});
+    each_index<kCount>([&](auto i) {
+      if (over_[i] && std::get<i>(parts_).failed()) std::get<i>(parts_).result();
+    });
     return order_;
   }
 
  private:
   template <std::size_t I>
-  void mark() {
-    over_[I] = true;
-    order_[ended_++] = I;
+  void mark(std::integral_constant<std::size_t, I> i) {
+    over_[i] = true;
+    order_[ended_++] = i;
     if (std::get<I>(parts_).failed()) failed_ = true;
   }
   // Over when every part is, or at once when one failed (the rest are ended).
