@@ -246,7 +246,7 @@ TEST_F(Routines, WaitAnyGivesTheFirstPartAndEndsTheOthersWaitAllGivesTheOrder) {
     s.note("any " + std::to_string(first));
     first = co_await wait_any(next_frame(), next_frame());  // a tie goes to the earlier part
     s.note("tie " + std::to_string(first));
-    auto order = co_await wait_all(wait_seconds(0.5), s.Step("a", 0.25), wait_until([flag] { return *flag; }));
+    auto order = co_await wait_all(wait_seconds(0.5), s.Step("a", 0.25), wait_until([&flag] { return *flag; }));
     s.note("all " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
     order = co_await wait_all(next_frame(), s.Call("now"), next_frame());
     s.note("all " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));

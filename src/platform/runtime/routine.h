@@ -41,6 +41,10 @@
 // ends with it; a child written as another component's routine also ends when that component
 // does, and its parent then goes on as if it had returned.
 //
+// Compiler. GCC 12 destroys an aggregate temporary written inside a co_await expression (a lambda,
+// `Type{...}`) twice; name such a value before the co_await unless destroying it does nothing.
+// wait_until refuses a condition that would be hurt by it.
+//
 // Errors. An exception leaving a child (or thrown by a condition or done()) is rethrown at its
 // parent's co_await; one leaving the routine started on the component is one error line, and the
 // routine ends.
@@ -487,9 +491,19 @@ inline void ChildWait::result() {
 inline detail::SecondsWait wait_seconds(double seconds) { return detail::SecondsWait(seconds); }
 // Waits until the next frame's routine phase.
 inline detail::FrameWait next_frame() { return {}; }
-// Waits until `condition` holds; it is tested once per frame in the routine phase.
-inline detail::ConditionWait wait_until(std::function<bool()> condition) {
-  return detail::ConditionWait(std::move(condition));
+// Waits until `condition` holds; it is tested once per frame in the routine phase. The condition
+// captures `this`, pointers or references (to the routine's locals, which outlive the wait).
+template <class F>
+detail::ConditionWait wait_until(F&& condition) {
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 14
+  // GCC 12 destroys a lambda written inside a co_await expression twice; harmless only when
+  // destroying it does nothing.
+  using C = std::remove_cvref_t<F>;
+  static_assert(std::is_trivially_destructible_v<C> || std::same_as<C, std::function<bool()>>,
+                "wait_until: capture by reference, pointer or `this` (this compiler destroys a lambda temporary in a "
+                "co_await twice)");
+#endif
+  return detail::ConditionWait(std::function<bool()>(std::forward<F>(condition)));
 }
 // Waits for the first of several; co_await gives the index (from 0) of the part that ended it.
 // Child routines among the others are ended.
