@@ -43,8 +43,17 @@ bool Component::start_routine(std::string_view name, const MessageArg& arg) {
                  arg_kind_name(arg_kind(arg)));
     return false;
   }
-  engine().start_routine(*this, info->make(*this, arg));
+  engine().start_routine(*this, info->make(*this, arg), info->name);
   return true;
+}
+
+void Component::stop_routine(std::string_view name) {
+  const RoutineInfo* info = type_->routine(name);
+  if (!info) {
+    report_error("has no routine \"" + std::string(name) + "\"");
+    return;
+  }
+  engine().stop_routines(*this, info->name);
 }
 
 void Component::stop_all_routines() { engine().stop_routines(*this); }

@@ -57,6 +57,9 @@ class Component {
   // Starts the routine registered under `name`; an unknown name or a wrong argument is an error
   // line and nothing starts. Returns whether it started.
   bool start_routine(std::string_view name, const MessageArg& arg = {});
+  // Ends every routine of this component started by `name`, with the children they await; an
+  // unknown name is an error line.
+  void stop_routine(std::string_view name);
   void stop_all_routines();
 
   // Writes a line to the debug log, exactly as given.

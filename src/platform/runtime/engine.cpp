@@ -31,8 +31,10 @@ Engine::~Engine() {
   std::erase(live_engines(), this);
   // Tear the world down without calling into components: routines first (their frames may hold
   // references into components), then the objects.
-  for (auto& slot : routines_)
-    if (slot->handle) slot->handle.destroy();
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    routines_[i]->root.ended = true;
+    if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
+  }
   routines_.clear();
   for (auto& o : objects_)
     if (o) {

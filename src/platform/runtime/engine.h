@@ -185,6 +185,7 @@ class Engine {
   friend class Component;
   friend class GameObject;
   friend class SceneBuilder;
+  friend struct detail::RoutineAccess;
   struct RoutineSlot;
 
   // Lifecycle plumbing.
@@ -202,11 +203,12 @@ class Engine {
   void insert_ordered(Component* c);
   std::vector<Component*>& ordered_snapshot();
 
-  // Routine plumbing.
-  void start_routine(Component& owner, Routine routine);
+  // Routine plumbing. `name`: the registered name a routine was started by, or empty.
+  void start_routine(Component& owner, Routine routine, std::string_view name = {});
   void stop_routines(Component& owner);
-  void resume(RoutineSlot& slot);
-  void arm_wait(RoutineSlot& slot);
+  void stop_routines(Component& owner, std::string_view name);
+  void advance(RoutineSlot& slot, bool first);
+  void end_routine(RoutineSlot& slot);
 
   // Frame phases.
   void phase_time(std::int64_t duration_micros);
@@ -269,8 +271,7 @@ class Engine {
   };
   std::vector<DelayedDestroy> delayed_destroys_;
 
-  std::vector<std::unique_ptr<RoutineSlot>> routines_;
-  std::uint64_t next_routine_seq_ = 1;
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;  // in start order
 
   std::mutex events_mutex_;
   std::deque<std::function<void()>> events_;

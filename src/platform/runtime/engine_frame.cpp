@@ -21,7 +21,8 @@ namespace flick {
 //   5. fixed steps   (fixed_step → physics step → contact and trigger callbacks) × n
 //   6. start         before-first-frame calls of what the fixed steps made
 //   7. update        every frame call
-//   8. routines      timed routines whose wait is over, in the order they were started
+//   8. routines      timed routines whose wait is over, in the order they were started (the
+//                    children a routine awaits at its turn; see routine.h)
 //   9. late update   after all per-frame updates
 //  10. draw          the renderer reads the scene (windowed runs)
 //  11. overlay       debug overlay drawing
@@ -112,20 +113,7 @@ void Engine::phase_routines() {
   std::size_t n = routines_.size();  // routines started during this phase wait for the next frame
   for (std::size_t i = 0; i < n; ++i) {
     RoutineSlot& s = *routines_[i];
-    if (s.finished || s.cancelled || !s.handle || frame_ < s.not_before_frame) continue;
-    bool ready = false;
-    switch (s.waiting) {
-      case WaitRequest::Kind::kSeconds:
-        ready = scaled_time_us_ >= s.due_us;
-        break;
-      case WaitRequest::Kind::kCondition:
-        ready = !s.condition || s.condition();
-        break;
-      default:
-        ready = true;
-        break;
-    }
-    if (ready) resume(s);
+    if (!s.finished) advance(s, false);  // tests its wait, resumes it when it is over
   }
   std::erase_if(routines_, [](const auto& s) { return s->finished; });
 }

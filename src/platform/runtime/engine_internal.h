@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <string_view>
 
 #include "platform/runtime/engine.h"
 
@@ -16,16 +16,14 @@ inline bool phase_before(const Component* a, const Component* b) {
   return a->creation_order() < b->creation_order();
 }
 
+// A routine started on a component. What it waits for is kept in its promise; the children it
+// awaits live in its coroutine frame and share its root.
 struct Engine::RoutineSlot {
   Component* owner = nullptr;
-  Routine::Handle handle;
-  std::uint64_t seq = 0;
-  WaitRequest::Kind waiting = WaitRequest::Kind::kNone;
-  double due_us = 0;                   // seconds waits: scaled time at which the wait is over
-  std::uint64_t not_before_frame = 0;  // every wait resumes in a later frame
-  std::function<bool()> condition;
-  bool running = false;
-  bool cancelled = false;
+  Routine::Handle handle;  // empty once finished
+  std::string_view name;   // the registered routine's name (owned by the registry), or empty
+  detail::RoutineRoot root;
+  bool running = false;  // being tested or resumed: ending it waits until that returns
   bool finished = false;
 };
 
