@@ -34,6 +34,11 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
                "A bot plays the match scene (the first scene unless --scene says otherwise) like a player");
   app.add_option("--matches", o.matches, "With --autoplay: end the run after N game overs (default 1)")
       ->check(CLI::PositiveNumber);
+  app.add_option("--net-latency", o.net_latency,
+                 "Virtual clock: a download made in a frame completes in the first frame that starts S seconds "
+                 "later (default 0.1)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("--offline", o.offline, "Every download fails at once with the error \"offline\"");
   app.add_flag("--timing", o.timing, "Print the frame loop's speed (simulated time / wall time) on standard error");
   app.add_option("--screenshot", o.screenshot,
                  "Render in a window (SDL_VIDEODRIVER=offscreen needs no display) on the virtual clock and "
@@ -66,6 +71,10 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   }
   if (o.seconds && !std::isfinite(*o.seconds)) {  // "nan" passes the range check and would never end a run
     message = "error: --seconds: expected a number of seconds, got " + std::to_string(*o.seconds);
+    return 2;
+  }
+  if (!std::isfinite(o.net_latency) || o.net_latency > 3600) {
+    message = "error: --net-latency: expected a number of seconds from 0 to 3600, got " + std::to_string(o.net_latency);
     return 2;
   }
   if (prefs_list->parsed()) o.command = "prefs list";

@@ -15,7 +15,9 @@
 #include "app/windowed_loop.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
+#include "backends/desktop/xdg_open_link_handler.h"
 #include "backends/sqlite/sqlite_pref_store.h"
+#include "platform/http.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scene_builder.h"
 #include "platform/runtime/snapshot.h"
@@ -72,12 +74,6 @@ class TeeSink : public LogSink {
   LogSink& out_;
 };
 
-// Headless runs open no browser: the address is traced and logged by the engine.
-class NoUrlOpener : public UrlOpener {
- public:
-  void open(std::string_view) override {}
-};
-
 int fail(LogSink& out, const std::string& message) {
   out.write_line("error: " + message);
   return 2;
@@ -102,7 +98,7 @@ int run_game(const Options& o, LogSink& out) {
 
   if (o.validate) {
     auto scratch = make_memory_pref_store();
-    Engine engine({scratch.get(), device.get(), &settings, &assets, nullptr});
+    Engine engine({scratch.get(), device.get(), &settings, &assets});
     auto faults = engine.validate_assets();
     for (const std::string& f : faults) out.write_line("error: " + f);
     out.write_line("validate: " + std::to_string(assets.scene_names().size()) + " scenes, " +
@@ -134,7 +130,7 @@ int run_game(const Options& o, LogSink& out) {
     // Make the first scene once in a throwaway world, so that a broken scene stops the run
     // before anything touches the preference store.
     auto scratch = make_memory_pref_store();
-    Engine probe({scratch.get(), device.get(), &settings, &assets, nullptr});
+    Engine probe({scratch.get(), device.get(), &settings, &assets});
     auto desc = assets.scene(first, &error);
     std::vector<std::unique_ptr<GameObject>> made;
     if (!desc || !SceneBuilder(probe, first, desc->file).build(desc->roots, made, &error)) return fail(out, error);
@@ -159,10 +155,16 @@ int run_game(const Options& o, LogSink& out) {
     }
   }
 
-  NoUrlOpener no_urls;
   // The rigid-body world; made before the engine so that it outlives every body's object.
   std::unique_ptr<PhysicsWorld> physics = make_bullet_world();
-  Engine engine({prefs.get(), device.get(), &settings, &assets, &no_urls});
+  Engine engine({prefs.get(), device.get(), &settings, &assets});
+  // Links open in a window run on the real clock; headless and screenshot runs open nothing.
+  XdgOpenLinkHandler xdg_open;
+  if (!o.headless && o.screenshot.empty()) engine.provide<SystemLinkHandler>(&xdg_open);
+  // Downloads: on the virtual clock they complete after --net-latency; on the real clock when done.
+  bool virtual_clock = o.headless || !o.screenshot.empty();
+  Http http(engine, HttpLimits::from_settings(settings, engine.log()), virtual_clock ? o.net_latency : -1, o.offline);
+  engine.provide<Http>(&http);
   engine.set_physics(physics.get());
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
@@ -207,6 +209,7 @@ int run_game(const Options& o, LogSink& out) {
     std::int64_t duration = std::llround(1e6 / fps);
     script_player.begin_frame(start);
     if (bot) bot->before_frame();
+    http.before_frame(start);  // waits for the downloads due in this frame
     engine.run_frame(duration);
     ++frames;
     if (engine.quit_requested()) break;
@@ -233,6 +236,8 @@ int run_game(const Options& o, LogSink& out) {
   if (trace) engine.log().remove_sink(trace.get());
   if (trace_file) std::fclose(trace_file);
   engine.log().remove_sink(&log_out);
+  engine.provide<Http>(nullptr);
+  engine.provide<SystemLinkHandler>(nullptr);
   return window_code;
 }
 

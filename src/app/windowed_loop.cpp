@@ -22,6 +22,7 @@
 #include "backends/sdl/sdl_text.h"
 #include "backends/sdl/sdl_window.h"
 #include "platform/fonts.h"
+#include "platform/http.h"
 #include "platform/runtime/engine.h"
 #include "platform/user_dirs.h"
 
@@ -167,6 +168,7 @@ int SdlWindowedRun::run(Engine& engine, const std::vector<ScriptEvent>& script, 
     ignored.begin_frame();
     if (ev.quit && !screenshot()) break;
     if (bot) bot->before_frame();
+    if (auto* http = engine.service<Http>()) http->before_frame(start);
 
     Viewport vp = window_->viewport();
     if (!screenshot()) {

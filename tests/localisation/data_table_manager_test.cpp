@@ -86,7 +86,7 @@ TEST(DataTableManager, EachLookupReadsTheStoreOnce) {
   AssetLibrary assets(FLICK_ASSETS_DIR);
   assets.add_text("t/language.csv", kSmallLanguageTable);
   assets.add_text("t/character.csv", kSmallCharacterTable);
-  Engine engine({&prefs, &device, &settings, &assets, nullptr});
+  Engine engine({&prefs, &device, &settings, &assets});
   std::string error;
   auto desc = parse_scene_text("S", "S.scene", "{\"objects\": [" + LocalisationWorld::tables_object() + "]}", &error);
   ASSERT_TRUE(desc) << error;

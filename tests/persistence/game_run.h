@@ -49,7 +49,7 @@ class GameRun {
  public:
   explicit GameRun(PrefStore& prefs, std::string store_key = "ZQ8P") {
     settings_.set("store_key", std::move(store_key));
-    engine_ = std::make_unique<Engine>(EngineServices{&prefs, &device_, &settings_, &assets_, nullptr});
+    engine_ = std::make_unique<Engine>(EngineServices{&prefs, &device_, &settings_, &assets_});
     engine_->log().add_sink(&log_);
     engine_->random().seed(1);
   }

@@ -35,7 +35,7 @@ class TestWorld {
   explicit TestWorld(std::string assets_root = {})
       : prefs_(make_memory_pref_store()),
         assets_(std::move(assets_root)),
-        engine_(std::make_unique<Engine>(EngineServices{prefs_.get(), &device_, &settings_, &assets_, nullptr})) {
+        engine_(std::make_unique<Engine>(EngineServices{prefs_.get(), &device_, &settings_, &assets_})) {
     engine_->log().add_sink(&log_);
     engine_->random().seed(1);
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/link_opener.h"
 #include "platform/physics.h"
 #include "platform/runtime/engine_internal.h"
 
@@ -45,8 +46,17 @@ void Engine::trace(std::string_view event, std::string_view args) {
 }
 
 void Engine::open_url(std::string_view url) {
-  trace("url", url);
-  if (services_.url_opener) services_.url_opener->open(url);
+  LinkDecision d = check_link(url, services_.settings ? services_.settings->get("store_web_base") : std::string());
+  if (!d.accepted) {
+    std::string shown = trace_safe(url.substr(0, kRefusedLinkShown));
+    trace("url_refused", d.reason + " " + shown);
+    log_.error("open_url: refused (" + d.reason + "): " + shown);
+    return;
+  }
+  trace("url", d.address);
+  std::string error;
+  if (auto* handler = service<SystemLinkHandler>(); handler && !handler->open(d.address, &error))
+    log_.error("open_url: " + error);
 }
 
 void Engine::add_snapshot_section(std::string name, std::function<void(Json&)> write) {
