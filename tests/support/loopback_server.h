@@ -27,7 +27,8 @@ class LoopbackServer {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Connections wait in the listening socket's backlog until the server accepts them, so
-    // requests may start at once.
+    // requests may start at once; but stop() only reaches a server that is running.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LoopbackServer() { stop(); }
   // Ends the streams, stops the server and waits for its threads (a subclass whose routes use

@@ -3,9 +3,13 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace flick {
 
@@ -51,19 +55,113 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   return n;
 }
 
+// The multi handle lives on a worker thread: the frame loop only hands over requests and
+// cancellations and takes the ended transfers, so sockets, decompression and copying cost it
+// nothing.
 class CurlTransport : public HttpTransport {
  public:
   CurlTransport() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
+    worker_ = std::thread([this] { work(); });
   }
   ~CurlTransport() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    worker_.join();
     for (auto& [id, t] : transfers_) curl_multi_remove_handle(multi_, t->easy);
     transfers_.clear();
     curl_multi_cleanup(multi_);
   }
 
   void start(HttpTransfer request) override {
+    live_.insert(request.id);
+    {
+      std::lock_guard lock(mutex_);
+      commands_.push_back({std::move(request), false});
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void cancel(std::uint64_t id) override {
+    if (!live_.erase(id)) return;
+    {
+      std::lock_guard lock(mutex_);
+      HttpTransfer t;
+      t.id = id;
+      commands_.push_back({std::move(t), true});
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  std::vector<HttpOutcome> pump(int wait_ms) override {
+    std::vector<HttpOutcome> ended;
+    if (live_.empty()) return ended;
+    {
+      std::unique_lock lock(mutex_);
+      if (finished_.empty() && wait_ms > 0)
+        ended_cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return !finished_.empty(); });
+      ended.swap(finished_);
+    }
+    // A transfer cancelled while it was ending is not reported.
+    std::erase_if(ended, [this](const HttpOutcome& o) { return live_.erase(o.id) == 0; });
+    return ended;
+  }
+
+  std::size_t active() const override { return live_.size(); }
+
+ private:
+  struct Command {
+    HttpTransfer transfer;
+    bool cancel;
+  };
+
+  // The worker: applies the frame loop's commands, moves the transfers on and reports the ended.
+  void work() {
+    for (;;) {
+      std::vector<Command> commands;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        commands.swap(commands_);
+      }
+      for (Command& c : commands) {
+        if (c.cancel)
+          remove(c.transfer.id);
+        else
+          add(std::move(c.transfer));
+      }
+      std::vector<HttpOutcome> ended;
+      if (!transfers_.empty()) {
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+          if (m->msg != CURLMSG_DONE) continue;
+          Transfer* t = nullptr;
+          curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+          ended.push_back(outcome(*t, m->data.result));
+        }
+        for (const HttpOutcome& o : ended) remove(o.id);
+        check_speed(ended);
+      }
+      if (!ended.empty()) {
+        {
+          std::lock_guard lock(mutex_);
+          for (HttpOutcome& o : ended) finished_.push_back(std::move(o));
+        }
+        ended_cv_.notify_all();
+      }
+      // Sleeps until network activity, a command, or curl's next timer (at most 50 ms, so that
+      // the lowest-speed check runs often enough).
+      curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
+    }
+  }
+
+  void add(HttpTransfer request) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     const HttpTransfer& r = t->request;
@@ -98,34 +196,13 @@ class CurlTransport : public HttpTransport {
     transfers_[r.id] = std::move(t);
   }
 
-  void cancel(std::uint64_t id) override {
+  void remove(std::uint64_t id) {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) return;
     curl_multi_remove_handle(multi_, it->second->easy);
     transfers_.erase(it);
   }
 
-  std::vector<HttpOutcome> pump(int wait_ms) override {
-    std::vector<HttpOutcome> ended;
-    if (transfers_.empty()) return ended;
-    if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
-      if (m->msg != CURLMSG_DONE) continue;
-      Transfer* t = nullptr;
-      curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-      ended.push_back(outcome(*t, m->data.result));
-    }
-    for (const HttpOutcome& o : ended) cancel(o.id);
-    check_speed(ended);
-    return ended;
-  }
-
-  std::size_t active() const override { return transfers_.size(); }
-
- private:
   static long millis(double seconds) {
     double ms = seconds * 1000.0;
     return ms < 1 ? 1L : static_cast<long>(ms);
@@ -155,7 +232,7 @@ class CurlTransport : public HttpTransport {
         t->window_bytes_at_start = got;
       }
     }
-    for (std::uint64_t id : slow) cancel(id);
+    for (std::uint64_t id : slow) remove(id);
   }
 
   static HttpOutcome outcome(Transfer& t, CURLcode code) {
@@ -200,7 +277,17 @@ class CurlTransport : public HttpTransport {
   }
 
   CURLM* multi_ = nullptr;
+  std::thread worker_;
+  // The worker's own.
   std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
+  // Shared between the frame loop and the worker.
+  std::mutex mutex_;
+  std::condition_variable ended_cv_;
+  std::vector<Command> commands_;
+  std::vector<HttpOutcome> finished_;
+  bool stopping_ = false;
+  // The frame loop's own: transfers started and neither reported nor cancelled.
+  std::set<std::uint64_t> live_;
 };
 
 }  // namespace
