@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -56,8 +57,9 @@ void read_limit(const Settings& settings, Log& log, const char* name, T& value, 
   char* end = nullptr;
   double v = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !std::isfinite(v) || v < low || v > high) {
-    log.error(std::string("setting ") + name + ": \"" + text + "\" is not a number from " + std::to_string(low) +
-              " to " + std::to_string(high) + "; the default is used");
+    char range[64];
+    std::snprintf(range, sizeof range, "from %g to %g", low, high);
+    log.error(std::string("setting ") + name + ": \"" + text + "\" is not a number " + range + "; the default is used");
     return;
   }
   value = static_cast<T>(v);

@@ -504,7 +504,11 @@ TEST(Http, LimitSettingsThatAreNoNumbersKeepTheirDefaultsWithAnErrorLine) {
   EXPECT_EQ(net.http().limits().low_speed_seconds, 0.25);
   int errors = 0;
   for (const std::string& l : net.world().log()) errors += l.rfind("error: setting http_", 0) == 0;
-  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(errors, 2) << ::testing::PrintToString(net.world().log());
+  EXPECT_TRUE(has_line(net.world().log(),
+                       "error: setting http_request_timeout: \"soon\" is not a number from 0.001 "
+                       "to 3600; the default is used"))
+      << ::testing::PrintToString(net.world().log());
 }
 
 }  // namespace
