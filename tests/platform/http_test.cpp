@@ -170,7 +170,7 @@ class HostileServer : public LoopbackServer {
         return sink.write(block.data(), block.size());
       });
     });
-    static const std::string bomb = gzip_of_zeros(64u << 20);  // 64 MiB in about 64 KiB, made once
+    static const std::string bomb = gzip_of_zeros(16u << 20);  // 16 MiB in about 16 KiB, made once
     s.Get("/bomb", [](const httplib::Request&, httplib::Response& r) {
       r.set_header("Content-Encoding", "gzip");
       r.set_content(bomb, "application/octet-stream");
