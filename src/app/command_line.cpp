@@ -64,6 +64,11 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   app.add_flag("--autoplay", o.autoplay,
                "A bot plays the match scene (the first scene unless --scene says otherwise) like a player");
   app.add_option("--matches", matches, "With --autoplay: end the run after N game overs (default 1)");
+  app.add_option("--net-latency", o.net_latency,
+                 "Virtual clock: a download made in a frame completes in the first frame that starts S seconds "
+                 "later (default 0.1)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("--offline", o.offline, "Every download fails at once with the error \"offline\"");
   app.add_flag("--timing", o.timing, "Print the frame loop's speed (simulated time / wall time) on standard error");
   app.add_option("--screenshot", o.screenshot,
                  "Render in a window (SDL_VIDEODRIVER=offscreen needs no display) on the virtual clock and "
@@ -123,6 +128,10 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   }
   if (app.count("--prefs") && o.prefs.empty())
     return usage("--prefs: expected the store's file, or :memory:, got an empty path");
+  if (!std::isfinite(o.net_latency) || o.net_latency > 3600) {
+    message = "error: --net-latency: expected a number of seconds from 0 to 3600, got " + std::to_string(o.net_latency);
+    return 2;
+  }
   if (prefs_list->parsed()) o.command = "prefs list";
   if (save_show->parsed()) o.command = "save show";
   if (!o.screenshot.empty() && o.headless) {

@@ -26,9 +26,11 @@ struct Options {
   DeviceOverrides device;
   std::string snapshot;
   std::string trace;
-  bool autoplay = false;  // a bot plays the match (app/autoplay.h)
-  int matches = 1;        // with autoplay: matches played before the run ends
-  bool timing = false;    // print the frame loop's speed on standard error at the end
+  bool autoplay = false;     // a bot plays the match (app/autoplay.h)
+  int matches = 1;           // with autoplay: matches played before the run ends
+  bool timing = false;       // print the frame loop's speed on standard error at the end
+  double net_latency = 0.1;  // virtual clock: seconds from a request's frame to the frame it completes in
+  bool offline = false;      // every download fails at once with "offline"
   // Windowed runs (app/windowed_loop.h).
   std::string screenshot;  // write the last frame as PNG; frames run on the virtual clock
   bool fullscreen = false;

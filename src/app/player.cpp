@@ -15,6 +15,7 @@
 #include "app/services.h"
 #include "app/trace_file.h"
 #include "app/ui_verbs.h"
+#include "platform/http.h"
 #include "platform/module.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scene_builder.h"
@@ -203,6 +204,12 @@ int run_game(const Options& o, LogSink& out) {
 
   Engine engine;
   std::unique_ptr<HeadlessUi> ui = services.install(engine, true);
+  // Downloads in flight end before the engine does, on every path out of this function.
+  struct EndPlay {
+    RunServices& services;
+    Engine& engine;
+    ~EndPlay() { services.end_play(engine); }
+  } end_play{services, engine};
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
   Hooks hooks(engine, &out, trace.get());
@@ -243,6 +250,7 @@ int run_game(const Options& o, LogSink& out) {
     script_player.begin_frame(start);
     if (presenter && !presenter->begin_frame(engine)) break;
     if (bot) bot->before_frame();
+    if (Http* http = engine.service<Http>()) http->before_frame(start);  // waits for the downloads due now
     engine.run_frame(duration);
     ++frames;
     if (presenter) presenter->end_frame(engine);

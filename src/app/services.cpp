@@ -3,26 +3,19 @@
 #include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
+#include "backends/desktop/xdg_open_link_handler.h"
 #include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/png/png_image_decoder.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/device.h"
+#include "platform/http.h"
+#include "platform/link_opener.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
-
-namespace {
-
-// Headless runs open no browser: the address is traced and logged by the engine.
-class NoUrlOpener : public UrlOpener {
- public:
-  void open(std::string_view) override {}
-};
-
-}  // namespace
 
 bool load_settings(const Options& o, Settings& settings, std::string* error) {
   if (!settings.load_file(o.assets + "/settings.json", error)) return false;
@@ -51,7 +44,6 @@ bool RunServices::load(std::string* error) {
   device = with_overrides(std::make_unique<DesktopDevice>(), o.device);
   scratch_prefs_ = make_memory_pref_store();
   images_ = std::make_unique<PngImageDecoder>();
-  urls_ = std::make_unique<NoUrlOpener>();
   return true;
 }
 
@@ -75,8 +67,18 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   engine.provide<Settings>(&settings);
   engine.provide<AssetLibrary>(&assets);
   engine.provide<ImageDecoder>(images_.get());
-  engine.provide<UrlOpener>(urls_.get());
   if (!play) return nullptr;
+  // Links open in a window on the real clock; headless and screenshot runs open nothing.
+  const Options& o = options_;
+  bool virtual_clock = o.headless || !o.screenshot.empty();
+  if (!virtual_clock) {
+    if (!links_) links_ = std::make_unique<XdgOpenLinkHandler>();
+    engine.provide<SystemLinkHandler>(links_.get());
+  }
+  // Downloads: on the virtual clock they complete after --net-latency, on the real clock when done.
+  http_ = std::make_unique<Http>(engine, HttpLimits::from_settings(settings, engine.log()),
+                                 virtual_clock ? o.net_latency : -1, o.offline);
+  engine.provide<Http>(http_.get());
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
   if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
   engine.provide<FontLookup>(fonts_.get());
@@ -85,6 +87,12 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   engine.provide<PhysicsWorld>(physics_.get());
   // The UI toolkit's event system and the recording debug GUI (app/ui_verbs.cpp).
   return install_headless_ui(engine);
+}
+
+void RunServices::end_play(Engine& engine) {
+  engine.provide<Http>(nullptr);
+  engine.provide<SystemLinkHandler>(nullptr);
+  http_.reset();
 }
 
 }  // namespace flick

@@ -24,7 +24,8 @@ class PhysicsWorld;
 class PrefStore;
 class ReportingPrefStore;
 class FontLookup;
-class UrlOpener;
+class Http;
+class SystemLinkHandler;
 
 // The settings file of the assets folder with the command line's --set overrides, as the game
 // reads it; false with a usage error.
@@ -52,6 +53,9 @@ class RunServices {
   // window), the rigid-body world, the UI event system and the recording debug GUI, which are returned: keep them while
   // the engine lives. The engine must not outlive this.
   std::unique_ptr<HeadlessUi> install(Engine& engine, bool play);
+  // Takes back what install() gave a playing engine that must not outlive the engine (the
+  // downloads in flight, the link handler); call it before the engine ends.
+  void end_play(Engine& engine);
 
   Settings settings;
   AssetLibrary assets;
@@ -63,7 +67,8 @@ class RunServices {
   std::unique_ptr<ReportingPrefStore> reported_prefs_;  // `prefs` as the game sees it
   std::unique_ptr<FontLookup> fonts_;
   std::unique_ptr<ImageDecoder> images_;
-  std::unique_ptr<UrlOpener> urls_;
+  std::unique_ptr<SystemLinkHandler> links_;
+  std::unique_ptr<Http> http_;
   std::unique_ptr<PhysicsWorld> physics_;
   const Options& options_;
 };

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/debug_gui.h"
+#include "platform/link_opener.h"
 #include "platform/physics.h"
 #include "platform/runtime/engine_internal.h"
 
@@ -82,8 +83,17 @@ void Engine::trace(std::string_view event, std::string_view args) {
 }
 
 void Engine::open_url(std::string_view url) {
-  trace("url", url);
-  if (auto* opener = service<UrlOpener>()) opener->open(url);
+  LinkDecision d = check_link(url, service<Settings>() ? service<Settings>()->get("store_web_base") : std::string());
+  if (!d.accepted) {
+    std::string shown = trace_safe(url.substr(0, kRefusedLinkShown));
+    trace("url_refused", d.reason + " " + shown);
+    log_.error("open_url: refused (" + d.reason + "): " + shown);
+    return;
+  }
+  trace("url", d.address);
+  std::string error;
+  if (auto* handler = service<SystemLinkHandler>(); handler && !handler->open(d.address, &error))
+    log_.error("open_url: " + error);
 }
 
 void Engine::add_snapshot_section(std::string name, std::function<void(Json&)> write) {

@@ -36,14 +36,6 @@ namespace flick {
 
 class DebugGui;
 class PhysicsWorld;
-class UrlOpener;
-
-// Opens an address with the system's handler (browser or store).
-class UrlOpener {
- public:
-  virtual ~UrlOpener() = default;
-  virtual void open(std::string_view url) = 0;
-};
 
 class Engine {
  public:
@@ -95,7 +87,9 @@ class Engine {
   void set_trace(Trace* trace) { trace_ = trace; }
   // Writes a trace event when a trace is being recorded.
   void trace(std::string_view event, std::string_view args = {});
-  // Opens an address with the system's handler; traced as "url ADDRESS".
+  // Opens an address with the system's handler (the SystemLinkHandler service; none in headless
+  // runs) if the link gate of platform/link_opener.h accepts it: traced "url ADDRESS", or
+  // "url_refused REASON ADDRESS" with an error line.
   void open_url(std::string_view url);
 
   // ---- objects ----
