@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   // Bodies above the API's 4 KiB are read (up to this cap) so that the dispatcher answers them in JSON.
   server.set_payload_max_length(64 * 1024);
   server.set_keep_alive_max_count(10000);
+  server.set_tcp_nodelay(true);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   auto handler = [&dispatcher](const httplib::Request& in, httplib::Response& out) { serve(dispatcher, in, out); };

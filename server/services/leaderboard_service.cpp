@@ -58,15 +58,17 @@ Entry LeaderboardService::submit(const std::string& board_id, const std::string&
   const BoardConfig& b = board(board_id);
   if (score < b.min_score || score > b.max_score)
     throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
-  std::int64_t best = storage_.submit_best(board_id, player_id, score);
-  return {player_id, "", best, 1 + storage_.count_better(board_id, best)};
+  Standing s = storage_.submit_best(board_id, player_id, score);
+  return {player_id, "", s.best, 1 + s.better};
 }
 
 Entry LeaderboardService::entry(const std::string& board_id, const std::string& player_id) {
   board(board_id);
   Entry e{player_id, name_of(player_id), std::nullopt, std::nullopt};
-  e.score = storage_.best(board_id, player_id);
-  if (e.score) e.rank = 1 + storage_.count_better(board_id, *e.score);
+  if (std::optional<Standing> s = storage_.standing(board_id, player_id)) {
+    e.score = s->best;
+    e.rank = 1 + s->better;
+  }
   return e;
 }
 

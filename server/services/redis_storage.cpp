@@ -163,23 +163,37 @@ std::optional<std::string> RedisStorage::player_for_token(std::string_view token
   return r[0].text;
 }
 
-std::int64_t RedisStorage::submit_best(std::string_view board, std::string_view player_id, std::int64_t score) {
-  std::string key = prefix_ + "board:" + std::string(board);
-  std::string member(player_id);
-  auto r = pipeline({{"ZADD", key, "GT", std::to_string(score), member}, {"ZSCORE", key, member}});
-  if (r[1].kind != Reply::Kind::kText) throw StorageError("redis: the score just stored is missing");
-  return score_of(r[1].text);
+// Both scripts touch only the board's key (KEYS[1]), so they run on the node that holds the board. The rank is
+// ZCOUNT board (best +inf: the players strictly above.
+constexpr const char* kStandingScript = R"lua(
+local best = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if not best then return false end
+return {best, redis.call('ZCOUNT', KEYS[1], '(' .. best, '+inf')})lua";
+
+constexpr const char* kSubmitScript = R"lua(
+redis.call('ZADD', KEYS[1], 'GT', ARGV[2], ARGV[1])
+local best = redis.call('ZSCORE', KEYS[1], ARGV[1])
+return {best, redis.call('ZCOUNT', KEYS[1], '(' .. best, '+inf')})lua";
+
+namespace {
+
+Standing standing_of(const RedisStorage::Reply& reply) {
+  if (reply.items.size() != 2) throw StorageError("redis: a malformed standing");
+  return {score_of(reply.items[0]), std::strtoll(reply.items[1].c_str(), nullptr, 10)};
 }
 
-std::optional<std::int64_t> RedisStorage::best(std::string_view board, std::string_view player_id) {
-  auto r = pipeline({{"ZSCORE", prefix_ + "board:" + std::string(board), std::string(player_id)}});
-  if (r[0].kind != Reply::Kind::kText) return std::nullopt;
-  return score_of(r[0].text);
+}  // namespace
+
+Standing RedisStorage::submit_best(std::string_view board, std::string_view player_id, std::int64_t score) {
+  auto r = pipeline({{"EVAL", kSubmitScript, "1", prefix_ + "board:" + std::string(board), std::string(player_id),
+                      std::to_string(score)}});
+  return standing_of(r[0]);
 }
 
-std::int64_t RedisStorage::count_better(std::string_view board, std::int64_t score) {
-  auto r = pipeline({{"ZCOUNT", prefix_ + "board:" + std::string(board), "(" + std::to_string(score), "+inf"}});
-  return r[0].integer;
+std::optional<Standing> RedisStorage::standing(std::string_view board, std::string_view player_id) {
+  auto r = pipeline({{"EVAL", kStandingScript, "1", prefix_ + "board:" + std::string(board), std::string(player_id)}});
+  if (r[0].kind != Reply::Kind::kArray) return std::nullopt;
+  return standing_of(r[0]);
 }
 
 std::vector<ScoreRow> RedisStorage::top(std::string_view board, int count) {

@@ -7,9 +7,10 @@
 //   PREFIX token:HASH          string: the player id the token belongs to
 //   PREFIX unlocks:ID          hash: achievement id → unlock time
 //   PREFIX rate:ID:WINDOW      counter of submissions in one window, expiring
-// A rank is ZCOUNT board (best +inf, plus one. Commands go out as argument vectors (never formatted text), so no
-// value can change a command. Each thread borrows a connection from a pool; a connection that fails is dropped
-// and the next call opens a fresh one.
+// A rank is ZCOUNT board (best +inf, plus one; a small Lua script on the board's key reads the best and counts in
+// one round trip (and, for a submission, does the ZADD GT first). Commands go out as argument vectors (never formatted
+// text), so no value can change a command. Each thread borrows a connection from a pool; a connection that fails is
+// dropped and the next call opens a fresh one.
 #pragma once
 
 #include <mutex>
@@ -35,9 +36,8 @@ class RedisStorage final : public Storage {
   void set_display_name(std::string_view player_id, std::string_view name) override;
   void replace_token(std::string_view player_id, std::string_view token_hash) override;
   std::optional<std::string> player_for_token(std::string_view token_hash) override;
-  std::int64_t submit_best(std::string_view board, std::string_view player_id, std::int64_t score) override;
-  std::optional<std::int64_t> best(std::string_view board, std::string_view player_id) override;
-  std::int64_t count_better(std::string_view board, std::int64_t score) override;
+  Standing submit_best(std::string_view board, std::string_view player_id, std::int64_t score) override;
+  std::optional<Standing> standing(std::string_view board, std::string_view player_id) override;
   std::vector<ScoreRow> top(std::string_view board, int count) override;
   Unlocked unlock(std::string_view player_id, std::string_view achievement, std::int64_t now) override;
   std::vector<UnlockRow> unlocks(std::string_view player_id) override;

@@ -169,6 +169,7 @@ void SqliteStorage::give_back(std::unique_ptr<Connection> connection) {
 }
 
 PlayerRecord SqliteStorage::create_player_if_absent(const PlayerRecord& player) {
+  std::lock_guard writing(write_mutex_);
   Lease c = borrow();
   c->run("INSERT INTO players(id, secret_hash, display_name) VALUES(?, ?, ?) ON CONFLICT(id) DO NOTHING",
          {player.id, player.secret_hash, player.display_name});
@@ -189,11 +190,13 @@ std::optional<PlayerRecord> SqliteStorage::find_player(std::string_view player_i
 }
 
 void SqliteStorage::set_display_name(std::string_view player_id, std::string_view name) {
+  std::lock_guard writing(write_mutex_);
   Lease c = borrow();
   c->run("UPDATE players SET display_name = ? WHERE id = ?", {name, player_id});
 }
 
 void SqliteStorage::replace_token(std::string_view player_id, std::string_view token_hash) {
+  std::lock_guard writing(write_mutex_);
   Lease c = borrow();
   c->run("UPDATE players SET token_hash = ? WHERE id = ?", {token_hash, player_id});
 }
@@ -206,30 +209,33 @@ std::optional<std::string> SqliteStorage::player_for_token(std::string_view toke
   return found;
 }
 
-std::int64_t SqliteStorage::submit_best(std::string_view board, std::string_view player_id, std::int64_t score) {
+Standing SqliteStorage::submit_best(std::string_view board, std::string_view player_id, std::int64_t score) {
+  Standing standing{score, 0};
+  {
+    std::lock_guard writing(write_mutex_);
+    Lease c = borrow();
+    c->run(
+        "INSERT INTO scores(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, player) DO UPDATE SET score = "
+        "max(score, excluded.score) RETURNING score",
+        {board, player_id, score}, [&](sqlite3_stmt* s) { standing.best = sqlite3_column_int64(s, 0); });
+  }
+  // The count reads on its own connection, beside other readers, after the write is committed.
   Lease c = borrow();
-  std::int64_t best = score;
+  c->run("SELECT count(*) FROM scores WHERE board = ? AND score > ?", {board, standing.best},
+         [&](sqlite3_stmt* s) { standing.better = sqlite3_column_int64(s, 0); });
+  return standing;
+}
+
+std::optional<Standing> SqliteStorage::standing(std::string_view board, std::string_view player_id) {
+  Lease c = borrow();
+  std::optional<Standing> found;
   c->run(
-      "INSERT INTO scores(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, player) DO UPDATE SET score = "
-      "max(score, excluded.score) RETURNING score",
-      {board, player_id, score}, [&](sqlite3_stmt* s) { best = sqlite3_column_int64(s, 0); });
-  return best;
-}
-
-std::optional<std::int64_t> SqliteStorage::best(std::string_view board, std::string_view player_id) {
-  Lease c = borrow();
-  std::optional<std::int64_t> found;
-  c->run("SELECT score FROM scores WHERE board = ? AND player = ?", {board, player_id},
-         [&](sqlite3_stmt* s) { found = sqlite3_column_int64(s, 0); });
+      "SELECT score, (SELECT count(*) FROM scores AS o WHERE o.board = s.board AND o.score > s.score) FROM scores "
+      "AS s WHERE board = ? AND player = ?",
+      {board, player_id}, [&](sqlite3_stmt* s) {
+        found = Standing{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)};
+      });
   return found;
-}
-
-std::int64_t SqliteStorage::count_better(std::string_view board, std::int64_t score) {
-  Lease c = borrow();
-  std::int64_t count = 0;
-  c->run("SELECT count(*) FROM scores WHERE board = ? AND score > ?", {board, score},
-         [&](sqlite3_stmt* s) { count = sqlite3_column_int64(s, 0); });
-  return count;
 }
 
 std::vector<ScoreRow> SqliteStorage::top(std::string_view board, int count) {
@@ -243,6 +249,7 @@ std::vector<ScoreRow> SqliteStorage::top(std::string_view board, int count) {
 }
 
 Unlocked SqliteStorage::unlock(std::string_view player_id, std::string_view achievement, std::int64_t now) {
+  std::lock_guard writing(write_mutex_);
   Lease c = borrow();
   Unlocked result{now, false};
   c->run(
@@ -266,6 +273,7 @@ std::vector<UnlockRow> SqliteStorage::unlocks(std::string_view player_id) {
 }
 
 std::int64_t SqliteStorage::count_submission(std::string_view player_id, std::int64_t window, int /*keep_seconds*/) {
+  std::lock_guard writing(write_mutex_);
   Lease c = borrow();
   std::int64_t count = 0;
   c->run(

@@ -33,6 +33,12 @@ struct ScoreRow {
   std::int64_t score = 0;
 };
 
+// A player's best on a board and how many players have a strictly higher best (the rank is that plus one).
+struct Standing {
+  std::int64_t best = 0;
+  std::int64_t better = 0;
+};
+
 struct Unlocked {
   std::int64_t unlocked_at = 0;  // seconds since 1970 (UTC)
   bool newly = false;            // false when it was unlocked before
@@ -57,11 +63,10 @@ class Storage {
   virtual void replace_token(std::string_view player_id, std::string_view token_hash) = 0;
   virtual std::optional<std::string> player_for_token(std::string_view token_hash) = 0;
 
-  // Keeps the greater of the stored best and `score`; returns the best afterwards.
-  virtual std::int64_t submit_best(std::string_view board, std::string_view player_id, std::int64_t score) = 0;
-  virtual std::optional<std::int64_t> best(std::string_view board, std::string_view player_id) = 0;
-  // How many players have a best strictly above `score`.
-  virtual std::int64_t count_better(std::string_view board, std::int64_t score) = 0;
+  // Keeps the greater of the stored best and `score`; returns the standing afterwards.
+  virtual Standing submit_best(std::string_view board, std::string_view player_id, std::int64_t score) = 0;
+  // None before the player's first score on the board.
+  virtual std::optional<Standing> standing(std::string_view board, std::string_view player_id) = 0;
   // The `count` highest bests, highest first; equal bests by player id, descending.
   virtual std::vector<ScoreRow> top(std::string_view board, int count) = 0;
 
