@@ -214,12 +214,11 @@ Response Dispatcher::route(const Request& request) const {
           throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
         text_field(body, "tag", false);
         if (options_.submissions_per_minute > 0) {
-          std::int64_t at = now();
-          std::int64_t window = at / kWindowSeconds;
-          if (service_.storage().count_submission(id, window, 2 * kWindowSeconds) > options_.submissions_per_minute) {
+          if (std::optional<std::int64_t> wait =
+                  service_.storage().admit_submission(id, now(), options_.submissions_per_minute, kWindowSeconds)) {
             Response r = error_response(
                 429, "at most " + std::to_string(options_.submissions_per_minute) + " submissions per minute");
-            r.headers.emplace_back("Retry-After", std::to_string((window + 1) * kWindowSeconds - at));
+            r.headers.emplace_back("Retry-After", std::to_string(*wait));
             return r;
           }
         }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "services/crypto.h"
+
 namespace flick::services {
 
 namespace {
@@ -222,9 +224,23 @@ std::vector<UnlockRow> RedisStorage::unlocks(std::string_view player_id) {
   return rows;
 }
 
-std::int64_t RedisStorage::count_submission(std::string_view player_id, std::int64_t window, int keep_seconds) {
-  std::string key = prefix_ + "rate:" + std::string(player_id) + ":" + std::to_string(window);
-  auto r = pipeline({{"INCR", key}, {"EXPIRE", key, std::to_string(keep_seconds)}});
+// KEYS[1] the player's submission times; ARGV: now, limit, window, a member unique to this submission.
+constexpr const char* kAdmitScript = R"lua(
+local now, limit, window = tonumber(ARGV[1]), tonumber(ARGV[2]), tonumber(ARGV[3])
+redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now - window)
+if redis.call('ZCARD', KEYS[1]) >= limit then
+  local oldest = redis.call('ZRANGE', KEYS[1], 0, 0, 'WITHSCORES')
+  return tonumber(oldest[2]) + window - now
+end
+redis.call('ZADD', KEYS[1], now, ARGV[4])
+redis.call('EXPIRE', KEYS[1], window)
+return -1)lua";
+
+std::optional<std::int64_t> RedisStorage::admit_submission(std::string_view player_id, std::int64_t now, int limit,
+                                                           int window_seconds) {
+  auto r = pipeline({{"EVAL", kAdmitScript, "1", prefix_ + "rate:" + std::string(player_id), std::to_string(now),
+                      std::to_string(limit), std::to_string(window_seconds), random_hex(8)}});
+  if (r[0].integer < 0) return std::nullopt;
   return r[0].integer;
 }
 

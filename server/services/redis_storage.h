@@ -6,7 +6,7 @@
 //   PREFIX player:ID           hash: secret (hash of the install secret), name, token (hash of the live token)
 //   PREFIX token:HASH          string: the player id the token belongs to
 //   PREFIX unlocks:ID          hash: achievement id → unlock time
-//   PREFIX rate:ID:WINDOW      counter of submissions in one window, expiring
+//   PREFIX rate:ID             sorted set of the player's recent submission times, expiring
 // A rank is ZCOUNT board (best +inf, plus one; a small Lua script on the board's key reads the best and counts in
 // one round trip (and, for a submission, does the ZADD GT first). Commands go out as argument vectors (never formatted
 // text), so no value can change a command. Each thread borrows a connection from a pool; a connection that fails is
@@ -41,7 +41,8 @@ class RedisStorage final : public Storage {
   std::vector<ScoreRow> top(std::string_view board, int count) override;
   Unlocked unlock(std::string_view player_id, std::string_view achievement, std::int64_t now) override;
   std::vector<UnlockRow> unlocks(std::string_view player_id) override;
-  std::int64_t count_submission(std::string_view player_id, std::int64_t window, int keep_seconds) override;
+  std::optional<std::int64_t> admit_submission(std::string_view player_id, std::int64_t now, int limit,
+                                               int window_seconds) override;
 
   // Sends the commands in one round trip and returns their replies (see the .cpp's Reply).
   struct Reply;

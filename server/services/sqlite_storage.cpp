@@ -19,8 +19,8 @@ CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, player);
 CREATE TABLE IF NOT EXISTS unlocks(
   player TEXT NOT NULL, achievement TEXT NOT NULL, unlocked_at INTEGER NOT NULL,
   PRIMARY KEY(player, achievement)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS submissions(
-  player TEXT NOT NULL, window INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY(player, window)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS submissions(player TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS submissions_by_player ON submissions(player, at);
 )sql";
 
 using Value = std::variant<std::string_view, std::int64_t>;
@@ -272,17 +272,20 @@ std::vector<UnlockRow> SqliteStorage::unlocks(std::string_view player_id) {
   return rows;
 }
 
-std::int64_t SqliteStorage::count_submission(std::string_view player_id, std::int64_t window, int /*keep_seconds*/) {
+std::optional<std::int64_t> SqliteStorage::admit_submission(std::string_view player_id, std::int64_t now, int limit,
+                                                            int window_seconds) {
+  // Within the write lock, the count and the insert cannot be split by another thread of this process.
   std::lock_guard writing(write_mutex_);
   Lease c = borrow();
-  std::int64_t count = 0;
-  c->run(
-      "INSERT INTO submissions(player, window, count) VALUES(?, ?, 1) ON CONFLICT(player, window) DO UPDATE SET "
-      "count = count + 1 RETURNING count",
-      {player_id, window}, [&](sqlite3_stmt* s) { count = sqlite3_column_int64(s, 0); });
-  // Only the current window counts; the player's older ones go.
-  c->run("DELETE FROM submissions WHERE player = ? AND window < ?", {player_id, window});
-  return count;
+  c->run("DELETE FROM submissions WHERE player = ? AND at <= ?", {player_id, now - window_seconds});
+  std::int64_t count = 0, oldest = now;
+  c->run("SELECT count(*), min(at) FROM submissions WHERE player = ?", {player_id}, [&](sqlite3_stmt* s) {
+    count = sqlite3_column_int64(s, 0);
+    if (count > 0) oldest = sqlite3_column_int64(s, 1);
+  });
+  if (count >= limit) return oldest + window_seconds - now;
+  c->run("INSERT INTO submissions(player, at) VALUES(?, ?)", {player_id, now});
+  return std::nullopt;
 }
 
 }  // namespace flick::services

@@ -37,7 +37,8 @@ class SqliteStorage final : public Storage {
   std::vector<ScoreRow> top(std::string_view board, int count) override;
   Unlocked unlock(std::string_view player_id, std::string_view achievement, std::int64_t now) override;
   std::vector<UnlockRow> unlocks(std::string_view player_id) override;
-  std::int64_t count_submission(std::string_view player_id, std::int64_t window, int keep_seconds) override;
+  std::optional<std::int64_t> admit_submission(std::string_view player_id, std::int64_t now, int limit,
+                                               int window_seconds) override;
 
  private:
   class Connection;

@@ -74,9 +74,11 @@ class Storage {
   virtual Unlocked unlock(std::string_view player_id, std::string_view achievement, std::int64_t now) = 0;
   virtual std::vector<UnlockRow> unlocks(std::string_view player_id) = 0;
 
-  // Adds one to the player's submissions in the time window numbered `window` and returns the count in it; the
-  // count may be forgotten once `keep_seconds` have passed.
-  virtual std::int64_t count_submission(std::string_view player_id, std::int64_t window, int keep_seconds) = 0;
+  // The submission limit, over a sliding window: when the player has fewer than `limit` submissions admitted in
+  // the last `window_seconds` (times t with now - window_seconds < t ≤ now), admits this one at `now` and returns
+  // nullopt; otherwise admits nothing and returns the seconds until the oldest of them leaves the window.
+  virtual std::optional<std::int64_t> admit_submission(std::string_view player_id, std::int64_t now, int limit,
+                                                       int window_seconds) = 0;
 };
 
 // Opens a store from its address: "sqlite:PATH" (a file, created when missing), "sqlite::memory:" (nothing kept

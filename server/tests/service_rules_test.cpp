@@ -265,18 +265,27 @@ TEST_P(ServiceRules, SubmissionsPerMinuteAreLimitedOnlyWhenAsked) {
   DispatcherOptions limited;
   limited.submissions_per_minute = 10;
   make_dispatcher(limited);
-  now_ = 1'700'000'020;  // 20 s before the minute ends
-  for (int i = 0; i < 10; ++i) submit(token, 100 + i);
-  Response refused = call("POST", "/v1/boards/best/scores", R"({"score": 500})", token);
-  EXPECT_EQ(refused.status, 429);
-  ASSERT_EQ(refused.headers.size(), 1u);
-  EXPECT_EQ(refused.headers[0], (std::pair<std::string, std::string>{"Retry-After", "20"}));
-  EXPECT_EQ(get("/v1/boards/best/me", token)["score"], 109);  // the refused one was not stored
+  auto refused_for = [&](std::int64_t score) -> std::string {
+    Response r = call("POST", "/v1/boards/best/scores", json{{"score", score}}.dump(), token);
+    if (r.status != 429) return "status " + std::to_string(r.status);
+    return r.headers.size() == 1 && r.headers[0].first == "Retry-After" ? r.headers[0].second : "no Retry-After";
+  };
+  const std::int64_t start = now_;
+  for (int i = 0; i < 6; ++i) submit(token, 100 + i);
+  now_ = start + 30;
+  for (int i = 0; i < 4; ++i) submit(token, 200 + i);
+  EXPECT_EQ(refused_for(500), "30");                          // the first six leave the minute 30 s from now
+  EXPECT_EQ(get("/v1/boards/best/me", token)["score"], 203);  // the refused one was not stored
 
-  // Another player has an allowance of their own; the next minute gives a fresh one.
+  // The minute slides: 59 s after the first six they still count, at 60 s they leave and six more fit.
+  now_ = start + 59;
+  EXPECT_EQ(refused_for(500), "1");
+  now_ = start + 60;
+  for (int i = 0; i < 6; ++i) submit(token, 300 + i);
+  EXPECT_EQ(refused_for(500), "30");
+
+  // Another player has an allowance of their own.
   submit(sign_in("player-jon-0010"), 5);
-  now_ += 20;
-  EXPECT_EQ(submit(token, 500)["score"], 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceRules, ::testing::Values("sqlite_memory", "sqlite_file", "redis"),

@@ -50,6 +50,11 @@ TEST(ServicesExecutable, ServesTheApiOverHttpAndStopsOnSigterm) {
   ASSERT_TRUE(me);
   EXPECT_EQ(json::parse(me->body)["rank"], 2);
   EXPECT_EQ(me->get_header_value("Content-Type"), "application/json");
+  // The query reaches the dispatcher.
+  auto top = client.Get("/v1/boards/best_score/top?limit=1");
+  ASSERT_TRUE(top);
+  ASSERT_EQ(json::parse(top->body)["entries"].size(), 1u) << top->body;
+  EXPECT_EQ(json::parse(top->body)["entries"][0]["player_id"], "player-bob-0002");
 
   // The executable applies the config's limit (10 a minute): Ann has used one.
   int accepted = 1, limited = 0;
@@ -59,9 +64,8 @@ TEST(ServicesExecutable, ServesTheApiOverHttpAndStopsOnSigterm) {
     if (r->status == 200) ++accepted;
     if (r->status == 429) ++limited;
   }
-  // A minute boundary may fall inside the loop and give a fresh allowance; never more than 10 in one minute.
-  EXPECT_GE(limited, 1);
-  EXPECT_LE(accepted, 20);
+  EXPECT_EQ(accepted, 10);
+  EXPECT_EQ(limited, 3);
 
   auto big = client.Post("/v1/sign-in", std::string(5000, ' '), "application/json");
   ASSERT_TRUE(big);
@@ -93,7 +97,7 @@ TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
   ASSERT_TRUE(me);
   ASSERT_EQ(me->status, 200) << me->body;
   EXPECT_EQ(json::parse(me->body)["rank"], 2);
-  // The first instance refuses Ann's id with another secret, bound through the second... and the other way.
+  // Bob's id, bound through the second instance, is refused with another secret by the first.
   auto refused = a.Post("/v1/sign-in", json{{"player_id", "player-bob-0002"}, {"secret", "not-bobs-secret-00"}}.dump(),
                         "application/json");
   ASSERT_TRUE(refused);
@@ -101,9 +105,6 @@ TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
 }
 
 TEST(ServicesExecutable, BadCommandLinesExitWithUsageErrors) {
-  struct Case {
-    std::vector<std::string> argv;
-  };
   const std::vector<std::vector<std::string>> cases = {
       {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1", "--config", FLICK_SERVICES_CONFIG},
       {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", "/nonexistent.json"},
