@@ -2,7 +2,9 @@
 // scores and ranks (ties share a rank), the top of a board, achievements, and the request checks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "service_processes.h"
 #include "services/dispatcher.h"
@@ -286,6 +288,33 @@ TEST_P(ServiceRules, SubmissionsPerMinuteAreLimitedOnlyWhenAsked) {
 
   // Another player has an allowance of their own.
   submit(sign_in("player-jon-0010"), 5);
+}
+
+TEST_P(ServiceRules, ThreadsSharingOneDispatcherLoseNothing) {
+  // The server calls handle() from its worker threads at once; every sign-in and best must land.
+  constexpr int kThreads = 8, kPlayersEach = 25;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPlayersEach; ++i) {
+        std::string id = "player-" + std::to_string(t) + "-" + std::to_string(1000 + i);
+        Response in = call("POST", "/v1/sign-in", sign_in_body(id, "secret-for-" + id));
+        json token = json::parse(in.body, nullptr, false);
+        Response r = call("POST", "/v1/boards/best/scores", json{{"score", t * kPlayersEach + i}}.dump(),
+                          in.status == 200 ? token.value("token", "") : "");
+        if (in.status != 200 || r.status != 200) ++failures;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  // The scores are 0 … 199, one each: the top is exact and the lowest is last.
+  json top = get("/v1/boards/best/top?limit=100");
+  ASSERT_EQ(top["entries"].size(), 100u);
+  EXPECT_EQ(top["entries"][0]["score"], kThreads * kPlayersEach - 1);
+  EXPECT_EQ(top["entries"][99]["rank"], 100);
+  std::string lowest = sign_in("player-0-1000", "secret-for-player-0-1000");
+  EXPECT_EQ(get("/v1/boards/best/me", lowest)["rank"], kThreads * kPlayersEach);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceRules, ::testing::Values("sqlite_memory", "sqlite_file", "redis"),
