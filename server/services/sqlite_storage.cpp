@@ -25,6 +25,8 @@ CREATE INDEX IF NOT EXISTS submissions_by_player ON submissions(player, at);
 
 using Value = std::variant<std::string_view, std::int64_t>;
 
+constexpr int kMostFileConnections = 8;
+
 }  // namespace
 
 // One open database with its prepared statements, used by one thread at a time.
@@ -128,6 +130,7 @@ SqliteStorage::SqliteStorage(const std::string& path) : path_(path), in_memory_(
   std::unique_ptr<Connection> first = open_connection();
   first->exec(kSchema);
   idle_.push_back(std::move(first));
+  open_count_ = 1;
 }
 
 SqliteStorage::~SqliteStorage() = default;
@@ -149,15 +152,25 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::open_connection() {
 
 SqliteStorage::Lease SqliteStorage::borrow() {
   std::unique_lock lock(mutex_);
-  // The in-memory database lives in its one connection: the threads wait for it.
-  if (in_memory_) returned_.wait(lock, [this] { return !idle_.empty(); });
+  // The in-memory database lives in its one connection. A file gets a few: more readers than that only contend
+  // for the WAL's few reader slots (and sleep in SQLite) instead of counting faster.
+  const int most = in_memory_ ? 1 : kMostFileConnections;
+  returned_.wait(lock, [&] { return !idle_.empty() || open_count_ < most; });
   if (!idle_.empty()) {
     std::unique_ptr<Connection> connection = std::move(idle_.back());
     idle_.pop_back();
     return Lease(*this, std::move(connection));
   }
+  ++open_count_;
   lock.unlock();
-  return Lease(*this, open_connection());
+  try {
+    return Lease(*this, open_connection());
+  } catch (...) {
+    lock.lock();
+    --open_count_;
+    returned_.notify_one();
+    throw;
+  }
 }
 
 void SqliteStorage::give_back(std::unique_ptr<Connection> connection) {
