@@ -145,7 +145,14 @@ TEST_F(ScriptVerbs, ArgumentsThatDoNotConvertAreLineErrors) {
   for (const Case& c : cases) {
     EXPECT_EQ(run(std::string(c.line) + "\n"), 2) << c.line;
     ASSERT_FALSE(log.empty()) << c.line;
-    EXPECT_NE(log.back().find(std::string("s.input") + c.error), std::string::npos) << c.line << "\n" << log.back();
+    // The type named is whichever registers the operation first (several game types share names
+    // such as ClearCache): the line and what is wrong must be there.
+    std::string expected = c.error;
+    if (auto dot = expected.find("Switchboard."); dot != std::string::npos) {
+      EXPECT_NE(log.back().find(std::string("s.input") + expected.substr(0, dot)), std::string::npos) << c.line;
+      expected = expected.substr(dot + std::string("Switchboard.").size());
+    }
+    EXPECT_NE(log.back().find(expected), std::string::npos) << c.line << "\n" << log.back();
   }
 }
 

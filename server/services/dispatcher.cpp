@@ -1,0 +1,262 @@
+#include "services/dispatcher.h"
+
+#include <charconv>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace flick::services {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kWindowSeconds = 60;
+
+Response json_response(int status, const json& body) {
+  Response r;
+  r.status = status;
+  r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  return r;
+}
+
+Response error_response(int status, const std::string& message) { return json_response(status, {{"error", message}}); }
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The token of "Authorization: Bearer TOKEN", or "" when there is none.
+std::string bearer_token(const HeaderList& headers) {
+  for (const auto& [name, value] : headers) {
+    if (!same_name(name, "authorization")) continue;
+    constexpr std::string_view kScheme = "bearer ";
+    if (value.size() <= kScheme.size() || !same_name(std::string_view(value).substr(0, kScheme.size()), kScheme))
+      return "";
+    std::string_view token = std::string_view(value).substr(kScheme.size());
+    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+    return std::string(token);
+  }
+  return "";
+}
+
+// The path's segments after "/v1", split at '/'; the query apart.
+struct Target {
+  std::vector<std::string> segments;
+  std::string query;
+  bool versioned = false;
+};
+
+Target parse_target(const std::string& path) {
+  Target t;
+  std::string_view p = path;
+  std::size_t q = p.find('?');
+  if (q != std::string_view::npos) {
+    t.query = std::string(p.substr(q + 1));
+    p = p.substr(0, q);
+  }
+  constexpr std::string_view kVersion = "/v1/";
+  if (p.substr(0, kVersion.size()) != kVersion) return t;
+  t.versioned = true;
+  p.remove_prefix(kVersion.size());
+  for (;;) {
+    std::size_t slash = p.find('/');
+    t.segments.emplace_back(p.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    p.remove_prefix(slash + 1);
+  }
+  return t;
+}
+
+// The value of NAME in "a=1&b=2", or nullopt.
+std::optional<std::string> query_value(const std::string& query, std::string_view name) {
+  std::string_view rest = query;
+  while (!rest.empty()) {
+    std::size_t amp = rest.find('&');
+    std::string_view pair = rest.substr(0, amp);
+    std::size_t eq = pair.find('=');
+    if (pair.substr(0, eq) == name) return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
+json body_object(const Request& request) {
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) throw ServiceError(400, "the body is not valid JSON");
+  if (!body.is_object()) throw ServiceError(400, "the body must be a JSON object");
+  return body;
+}
+
+std::string text_field(const json& body, const char* name, bool required) {
+  auto it = body.find(name);
+  if (it == body.end() || it->is_null()) {
+    if (required) throw ServiceError(400, std::string("\"") + name + "\" is missing");
+    return "";
+  }
+  if (!it->is_string()) throw ServiceError(400, std::string("\"") + name + "\" must be a text");
+  return it->get<std::string>();
+}
+
+json entry_json(const std::string& board, const Entry& e) {
+  json j = {{"board", board}, {"player_id", e.player_id}, {"display_name", e.display_name}};
+  j["score"] = e.score ? json(*e.score) : json(nullptr);
+  j["rank"] = e.rank ? json(*e.rank) : json(nullptr);
+  return j;
+}
+
+json board_json(const BoardConfig& b) {
+  return {{"id", b.id}, {"name", b.name}, {"min", b.min_score}, {"max", b.max_score}};
+}
+
+// Thrown when a route is known but answers another method.
+struct WrongMethod {
+  const char* allowed;
+};
+
+}  // namespace
+
+Dispatcher::Dispatcher(const ServiceConfig& config, Storage& storage, DispatcherOptions options)
+    : service_(config, storage), options_(std::move(options)) {}
+
+std::int64_t Dispatcher::now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Response Dispatcher::handle(const Request& request) const {
+  if (request.body.size() > kMaxBody) return error_response(413, "the body is larger than 4096 bytes");
+  try {
+    return route(request);
+  } catch (const ServiceError& e) {
+    return error_response(e.status(), e.what());
+  } catch (const StorageError& e) {
+    if (options_.error_log) options_.error_log(std::string("error: storage: ") + e.what());
+    return error_response(503, "the service's storage is unavailable");
+  }
+}
+
+Response Dispatcher::route(const Request& request) const {
+  Target t = parse_target(request.path);
+  const std::vector<std::string>& s = t.segments;
+  const std::string& m = request.method;
+  auto only = [&](const char* method) {
+    if (m == method) return true;
+    throw WrongMethod{method};
+  };
+  auto player = [&] { return service_.authenticate(bearer_token(request.headers)); };
+  try {
+    if (!t.versioned) throw ServiceError(404, "no such route (the API is under /v1/)");
+
+    // POST /v1/sign-in
+    if (s.size() == 1 && s[0] == "sign-in" && only("POST")) {
+      json body = body_object(request);
+      SignIn in = service_.sign_in(text_field(body, "player_id", true), text_field(body, "secret", true),
+                                   text_field(body, "display_name", false));
+      return json_response(200, {{"player_id", in.player_id}, {"display_name", in.display_name}, {"token", in.token}});
+    }
+    // GET /v1/players/me
+    if (s.size() == 2 && s[0] == "players" && s[1] == "me" && only("GET")) {
+      std::string id = player();
+      std::optional<PlayerRecord> p = service_.storage().find_player(id);
+      return json_response(200, {{"player_id", id}, {"display_name", p ? p->display_name : ""}});
+    }
+    // GET /v1/boards
+    if (s.size() == 1 && s[0] == "boards" && only("GET")) {
+      json list = json::array();
+      for (const BoardConfig& b : service_.config().boards) list.push_back(board_json(b));
+      return json_response(200, {{"boards", list}});
+    }
+    if (s.size() == 3 && s[0] == "boards") {
+      const std::string& board = s[1];
+      // GET /v1/boards/BOARD/top?limit=N
+      if (s[2] == "top" && only("GET")) {
+        service_.board(board);
+        int limit = 10;
+        if (std::optional<std::string> text = query_value(t.query, "limit")) {
+          auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), limit);
+          if (ec != std::errc() || end != text->data() + text->size() || text->empty())
+            throw ServiceError(400, "limit must be a whole number");
+        }
+        json list = json::array();
+        for (const Entry& e : service_.top(board, limit)) {
+          json j = entry_json(board, e);
+          j.erase("board");
+          list.push_back(j);
+        }
+        return json_response(200, {{"board", board}, {"entries", list}});
+      }
+      // GET /v1/boards/BOARD/me
+      if (s[2] == "me" && only("GET")) {
+        std::string id = player();
+        return json_response(200, entry_json(board, service_.entry(board, id)));
+      }
+      // POST /v1/boards/BOARD/scores
+      if (s[2] == "scores" && only("POST")) {
+        std::string id = player();
+        const BoardConfig& b = service_.board(board);
+        json body = body_object(request);
+        auto it = body.find("score");
+        if (it == body.end()) throw ServiceError(400, "\"score\" is missing");
+        if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<std::uint64_t>() > INT64_MAX))
+          throw ServiceError(400, "\"score\" must be a whole number");
+        std::int64_t score = it->get<std::int64_t>();
+        if (score < b.min_score || score > b.max_score)
+          throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
+        text_field(body, "tag", false);
+        if (options_.submissions_per_minute > 0) {
+          if (std::optional<std::int64_t> wait =
+                  service_.storage().admit_submission(id, now(), options_.submissions_per_minute, kWindowSeconds)) {
+            Response r = error_response(
+                429, "at most " + std::to_string(options_.submissions_per_minute) + " submissions per minute");
+            r.headers.emplace_back("Retry-After", std::to_string(*wait));
+            return r;
+          }
+        }
+        Entry e = service_.submit(board, id, score);
+        return json_response(200, {{"board", board}, {"player_id", id}, {"score", *e.score}, {"rank", *e.rank}});
+      }
+    }
+    // GET /v1/achievements
+    if (s.size() == 1 && s[0] == "achievements" && only("GET")) {
+      json list = json::array();
+      for (const AchievementConfig& a : service_.config().achievements)
+        list.push_back({{"id", a.id}, {"name", a.name}});
+      return json_response(200, {{"achievements", list}});
+    }
+    // GET /v1/achievements/me
+    if (s.size() == 2 && s[0] == "achievements" && s[1] == "me" && only("GET")) {
+      json list = json::array();
+      for (const AchievementState& a : service_.achievements(player())) {
+        json j = {{"id", a.achievement->id}, {"name", a.achievement->name}, {"unlocked", a.unlocked_at.has_value()}};
+        j["unlocked_at"] = a.unlocked_at ? json(*a.unlocked_at) : json(nullptr);
+        list.push_back(j);
+      }
+      return json_response(200, {{"achievements", list}});
+    }
+    // POST /v1/achievements/ACHIEVEMENT/unlock
+    if (s.size() == 3 && s[0] == "achievements" && s[2] == "unlock" && only("POST")) {
+      std::string id = player();
+      service_.achievement(s[1]);
+      if (!request.body.empty()) body_object(request);
+      Unlocked u = service_.unlock(id, s[1], now());
+      return json_response(200, {{"id", s[1]}, {"unlocked_at", u.unlocked_at}, {"newly_unlocked", u.newly}});
+    }
+    throw ServiceError(404, "no such route");
+  } catch (const WrongMethod& w) {
+    Response r = error_response(405, std::string("this route answers ") + w.allowed);
+    r.headers.emplace_back("Allow", w.allowed);
+    return r;
+  }
+}
+
+}  // namespace flick::services

@@ -1,0 +1,118 @@
+#include "services/leaderboard_service.h"
+
+#include "services/crypto.h"
+
+namespace flick::services {
+
+namespace {
+
+bool is_valid_player_id(const std::string& id) { return id.size() >= 8 && is_valid_id(id); }
+
+bool is_valid_secret(const std::string& secret) {
+  if (secret.size() < 16 || secret.size() > 256) return false;
+  for (char c : secret)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+// The JSON reader has already refused ill-formed UTF-8; what is left to refuse is control characters.
+bool is_valid_display_name(const std::string& name) {
+  if (name.size() > 64) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+}  // namespace
+
+SignIn LeaderboardService::sign_in(const std::string& player_id, const std::string& secret,
+                                   const std::string& display_name) {
+  if (!is_valid_player_id(player_id)) throw ServiceError(400, "player_id must be 8 to 64 of [A-Za-z0-9_.-]");
+  if (!is_valid_secret(secret)) throw ServiceError(400, "secret must be 16 to 256 printable ASCII characters");
+  if (!is_valid_display_name(display_name))
+    throw ServiceError(400, "display_name must be at most 64 bytes without control characters");
+  std::string name = display_name.empty() ? "Player " + player_id.substr(player_id.size() - 4) : display_name;
+  std::string secret_hash = sha256_hex(secret);
+  PlayerRecord stored = storage_.create_player_if_absent({player_id, secret_hash, name});
+  if (!same_text(stored.secret_hash, secret_hash)) throw ServiceError(403, "this player is bound to another secret");
+  if (stored.display_name != name) storage_.set_display_name(player_id, name);
+  std::string token = random_hex(32);
+  storage_.replace_token(player_id, sha256_hex(token));
+  return {player_id, name, token};
+}
+
+std::string LeaderboardService::authenticate(const std::string& token) {
+  if (token.size() != 64) throw ServiceError(401, "a valid bearer token is required");
+  std::optional<std::string> player = storage_.player_for_token(sha256_hex(token));
+  if (!player) throw ServiceError(401, "a valid bearer token is required");
+  return *player;
+}
+
+const BoardConfig& LeaderboardService::board(const std::string& board_id) const {
+  const BoardConfig* b = config_.board(board_id);
+  if (!b) throw ServiceError(404, "no such board");
+  return *b;
+}
+
+Entry LeaderboardService::submit(const std::string& board_id, const std::string& player_id, std::int64_t score) {
+  const BoardConfig& b = board(board_id);
+  if (score < b.min_score || score > b.max_score)
+    throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
+  Standing s = storage_.submit_best(board_id, player_id, score);
+  return {player_id, "", s.best, 1 + s.better};
+}
+
+Entry LeaderboardService::entry(const std::string& board_id, const std::string& player_id) {
+  board(board_id);
+  Entry e{player_id, name_of(player_id), std::nullopt, std::nullopt};
+  if (std::optional<Standing> s = storage_.standing(board_id, player_id)) {
+    e.score = s->best;
+    e.rank = 1 + s->better;
+  }
+  return e;
+}
+
+std::vector<Entry> LeaderboardService::top(const std::string& board_id, int count) {
+  board(board_id);
+  if (count < 1 || count > kMaxTop) throw ServiceError(400, "limit must be 1 … " + std::to_string(kMaxTop));
+  std::vector<Entry> entries;
+  std::int64_t rank = 0;
+  std::size_t position = 0;
+  for (const ScoreRow& row : storage_.top(board_id, count)) {
+    ++position;
+    // Equal bests share the rank of the first of them.
+    if (entries.empty() || *entries.back().score != row.score) rank = static_cast<std::int64_t>(position);
+    entries.push_back({row.player_id, name_of(row.player_id), row.score, rank});
+  }
+  return entries;
+}
+
+const AchievementConfig& LeaderboardService::achievement(const std::string& achievement_id) const {
+  const AchievementConfig* a = config_.achievement(achievement_id);
+  if (!a) throw ServiceError(404, "no such achievement");
+  return *a;
+}
+
+Unlocked LeaderboardService::unlock(const std::string& player_id, const std::string& achievement_id, std::int64_t now) {
+  achievement(achievement_id);
+  return storage_.unlock(player_id, achievement_id, now);
+}
+
+std::vector<AchievementState> LeaderboardService::achievements(const std::string& player_id) {
+  std::vector<UnlockRow> rows = storage_.unlocks(player_id);
+  std::vector<AchievementState> states;
+  for (const AchievementConfig& a : config_.achievements) {
+    AchievementState s{&a, std::nullopt};
+    for (const UnlockRow& row : rows)
+      if (row.achievement_id == a.id) s.unlocked_at = row.unlocked_at;
+    states.push_back(s);
+  }
+  return states;
+}
+
+std::string LeaderboardService::name_of(const std::string& player_id) {
+  std::optional<PlayerRecord> p = storage_.find_player(player_id);
+  return p ? p->display_name : "";
+}
+
+}  // namespace flick::services

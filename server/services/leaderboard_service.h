@@ -1,0 +1,82 @@
+// leaderboard_service.h — the service's rules: players, best scores and ranks, achievements.
+//
+// A player is a random id and a random install secret, both made by the client. The first sign-in binds the id to
+// the secret's SHA-256 (trust on first use); a later sign-in with another secret is refused. A sign-in returns a
+// fresh bearer token (only its hash is stored; the one before stops working) that later requests carry.
+// A board keeps each player's best score; a player's rank is 1 + the number of players with a strictly better
+// best, so equal bests share a rank. An achievement is unlocked once per player, at the time of the first unlock.
+// Failures are ServiceError with the HTTP status they answer to; storage failures pass through as StorageError.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "services/service_config.h"
+#include "services/storage.h"
+
+namespace flick::services {
+
+class ServiceError : public std::runtime_error {
+ public:
+  ServiceError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+struct SignIn {
+  std::string player_id;
+  std::string display_name;
+  std::string token;
+};
+
+struct Entry {
+  std::string player_id;
+  std::string display_name;
+  std::optional<std::int64_t> score;  // none before the player's first score on the board
+  std::optional<std::int64_t> rank;   // from 1; none with no score
+};
+
+struct AchievementState {
+  const AchievementConfig* achievement = nullptr;
+  std::optional<std::int64_t> unlocked_at;
+};
+
+class LeaderboardService {
+ public:
+  static constexpr int kMaxTop = 100;
+
+  LeaderboardService(const ServiceConfig& config, Storage& storage) : config_(config), storage_(storage) {}
+
+  // Player ids are 8 to 64 of [A-Za-z0-9_.-]; secrets 16 to 256 printable ASCII characters; display names 1 to 64
+  // bytes of UTF-8 without control characters (empty: "Player " and the id's last four characters).
+  SignIn sign_in(const std::string& player_id, const std::string& secret, const std::string& display_name);
+  // The player the token belongs to; ServiceError 401 otherwise.
+  std::string authenticate(const std::string& token);
+
+  const BoardConfig& board(const std::string& board_id) const;  // 404 when unknown
+  // Keeps the better of the stored best and `score` (400 outside the board's range); returns the entry after.
+  Entry submit(const std::string& board_id, const std::string& player_id, std::int64_t score);
+  Entry entry(const std::string& board_id, const std::string& player_id);
+  std::vector<Entry> top(const std::string& board_id, int count);  // count 1 … kMaxTop
+
+  const AchievementConfig& achievement(const std::string& achievement_id) const;  // 404 when unknown
+  Unlocked unlock(const std::string& player_id, const std::string& achievement_id, std::int64_t now);
+  // Every configured achievement, in the config's order, with the player's unlock time if any.
+  std::vector<AchievementState> achievements(const std::string& player_id);
+
+  const ServiceConfig& config() const { return config_; }
+  Storage& storage() { return storage_; }
+
+ private:
+  std::string name_of(const std::string& player_id);
+
+  const ServiceConfig& config_;
+  Storage& storage_;
+};
+
+}  // namespace flick::services

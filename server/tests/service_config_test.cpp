@@ -1,0 +1,63 @@
+// Reading the service's config file, and opening storage from its address.
+#include "services/service_config.h"
+
+#include <gtest/gtest.h>
+
+#include "services/storage.h"
+
+namespace flick::services::testing {
+namespace {
+
+TEST(ServiceConfigFile, ReadsBoardsAchievementsAndDefaults) {
+  ServiceConfig c = parse_config(R"({"boards": [{"id": "best"}, {"id": "time.trial", "name": "Time", "min": 3,
+                                     "max": 9007199254740992}], "achievements": [{"id": "a-1", "name": "A"}]})");
+  ASSERT_EQ(c.boards.size(), 2u);
+  EXPECT_EQ(c.boards[0].name, "best");
+  EXPECT_EQ(c.boards[0].min_score, 0);
+  EXPECT_EQ(c.boards[0].max_score, 1'000'000'000);
+  EXPECT_EQ(c.board("time.trial")->max_score, std::int64_t{1} << 53);
+  EXPECT_EQ(c.achievement("a-1")->name, "A");
+  EXPECT_EQ(c.board("a-1"), nullptr);
+  EXPECT_EQ(c.submissions_per_minute, 10);
+}
+
+TEST(ServiceConfigFile, RefusesFaultsNamingThem) {
+  struct Case {
+    const char* text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"[1]", "must be a JSON object"},
+      {"{\"boards\": [", "not valid JSON"},
+      {R"({"board": []})", "unknown member \"board\""},
+      {R"({"boards": [{"name": "x"}]})", "boards[0]: missing \"id\""},
+      {R"({"boards": [{"id": "a b"}]})", "is not 1 to 64"},
+      {R"({"boards": [{"id": "a/../b"}]})", "is not 1 to 64"},
+      {R"({"boards": [{"id": "a"}, {"id": "a"}]})", "boards[1]: id \"a\" appears twice"},
+      {R"({"boards": [{"id": "a", "min": 10, "max": 5}]})", "\"min\" is above \"max\""},
+      {R"({"boards": [{"id": "a", "min": -1}]})", "within 0"},
+      {R"({"boards": [{"id": "a", "max": 9007199254740993}]})", "within 0"},
+      {R"({"boards": [{"id": "a", "max": 1.5}]})", "must be a whole number"},
+      {R"({"achievements": [{"id": "x", "points": 3}]})", "unknown member \"points\""},
+      {R"({"submissions_per_minute": -1})", "submissions_per_minute"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_config(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const ConfigError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.text << " → " << e.what();
+    }
+  }
+  EXPECT_THROW(load_config("/nonexistent/services.json"), ConfigError);
+}
+
+TEST(StorageAddress, MalformedAddressesAreRefused) {
+  for (const char* address : {"", "sqlite:", "mysql://x", "redis://127.0.0.1", "redis://127.0.0.1:0",
+                              "redis://127.0.0.1:99999", "redis://:6379", "redis://127.0.0.1:12ab"})
+    EXPECT_THROW(open_storage(address), StorageError) << address;
+  EXPECT_NE(open_storage("sqlite::memory:"), nullptr);
+}
+
+}  // namespace
+}  // namespace flick::services::testing
