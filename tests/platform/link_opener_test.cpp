@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "backends/desktop/xdg_open_link_handler.h"
@@ -64,22 +66,33 @@ class ListTrace : public Trace {
   std::vector<std::string> lines;
 };
 
-// A stand-in xdg-open first on PATH that writes each argument it gets on a line of its own.
+// A stand-in xdg-open first on PATH that writes the arguments of each call, one per line, to a file
+// of its own (the calls run side by side, so one shared file could interleave them).
 class StandInXdgOpen {
  public:
   StandInXdgOpen() {
     std::string script = dir_.file("xdg-open");
     std::ofstream(script) << "#!/bin/sh\n"
-                             "echo \"argc=$#\" >> '"
-                          << record() << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record() << "'; done\n";
+                             "out='"
+                          << dir_.path() << "/call.'$$\n"
+                          << "echo \"argc=$#\" > \"$out.tmp\"\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
+                             "mv \"$out.tmp\" \"$out\"\n";
     ::chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     old_path_ = path ? path : "";
     ::setenv("PATH", (dir_.path() + ":" + old_path_).c_str(), 1);
   }
   ~StandInXdgOpen() { ::setenv("PATH", old_path_.c_str(), 1); }
-  std::string record() const { return dir_.path() + "/record.txt"; }
-  std::string recorded() const { return read_text_file(record()); }
+  // What each call received, sorted.
+  std::vector<std::string> recorded() const {
+    std::vector<std::string> calls;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      if (entry.path().filename().string().rfind("call.", 0) == 0 && entry.path().extension() != ".tmp")
+        calls.push_back(read_text_file(entry.path().string()));
+    std::sort(calls.begin(), calls.end());
+    return calls;
+  }
 
  private:
   TempDir dir_;
@@ -111,7 +124,9 @@ TEST(LinkOpener, AnAcceptedAddressReachesXdgOpenAsOneArgumentAndARefusedOneReach
   e.open_url("https://x.test/headless");
   e.set_trace(nullptr);
 
-  EXPECT_EQ(stand_in.recorded(), "argc=1\n" + tricky + "\nargc=1\n" + kStore + "com.example.game\n");
+  std::vector<std::string> calls = {"argc=1\n" + tricky + "\n", "argc=1\n" + kStore + "com.example.game\n"};
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(stand_in.recorded(), calls);
   std::string cut = long_one.substr(0, 200);
   EXPECT_EQ(trace.lines, (std::vector<std::string>{
                              "url " + tricky,
