@@ -16,7 +16,7 @@ URL_PRIVACY = SETTINGS["url_privacy_page"]
 URL_MORE_GAMES = SETTINGS["url_more_games"]
 URL_STORE = SETTINGS["url_store_page"]
 
-TITLE = "FLICK KICK"
+TITLE = "TOP BINS"
 SUBTITLE = "FOOTBALL"
 
 LANGUAGE_FONTS = ["UI_EN", "UI_KO", "UI_JA", "UI_ZH_HANS", "UI_ZH_HANT", "UI_FR", "UI_ES", "UI_DE", "UI_PT", "UI_RU"]
