@@ -3,6 +3,7 @@
 #include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
+#include "backends/local_ads/local_ad_network.h"
 #include "backends/png/png_image_decoder.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/device.h"
@@ -77,7 +78,12 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   if (!physics_) physics_ = make_bullet_world();
   engine.provide<PhysicsWorld>(physics_.get());
   // The UI toolkit's event system and the recording debug GUI (app/ui_verbs.cpp).
-  return install_headless_ui(engine);
+  std::unique_ptr<HeadlessUi> ui = install_headless_ui(engine);
+  // The local ad network draws its ads as UI objects over everything; it joins the frame after
+  // the overlay layer, which takes the input from under a full-screen ad.
+  ads_ = std::make_unique<LocalAdNetwork>(engine);
+  engine.provide<Ads>(ads_.get());
+  return ui;
 }
 
 }  // namespace flick

@@ -16,6 +16,7 @@
 
 namespace flick {
 
+class Ads;
 class Device;
 class Engine;
 class HeadlessUi;
@@ -46,7 +47,7 @@ class RunServices {
 
   // Gives an engine every service of a run: the store (a throwaway one in memory until
   // open_prefs()), device, settings, assets, the image decoder and the link opener; with `play`
-  // also the rigid-body world, the UI event system and the recording debug GUI, which are
+  // also the rigid-body world, the local ad network, the UI event system and the recording debug GUI, which are
   // returned: keep them while the engine lives. The engine must not outlive this.
   std::unique_ptr<HeadlessUi> install(Engine& engine, bool play);
 
@@ -60,6 +61,7 @@ class RunServices {
   std::unique_ptr<ImageDecoder> images_;
   std::unique_ptr<UrlOpener> urls_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<Ads> ads_;  // the local ad network (backends/local_ads/)
   const Options& options_;
 };
 
