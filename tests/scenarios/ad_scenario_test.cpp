@@ -233,5 +233,16 @@ TEST_F(AdJourney, ANetworkWithoutFillLogsEachFailureAndRestartStillWorks) {
   EXPECT_FALSE(r.active("Ads/TopBanner"));
 }
 
+TEST_F(AdJourney, AutoplayClosesTheInterstitialOnceItsButtonIsOfferedAndPlaysOn) {
+  AdRun r = run(std::string(kAgreed) + "--autoplay --scene Opening --matches 2 --seconds 200", {}, assets());
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.count("Gameover"), 2);
+  std::vector<double> shown = r.times("ad shown interstitial"), closed = r.times("ad dismissed interstitial");
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_NEAR(closed[0] - shown[0], 1.0, 0.05);
+  EXPECT_LT(r.trace.back().first, 120) << "the bot ended the run";
+}
+
 }  // namespace
 }  // namespace flick::testing
