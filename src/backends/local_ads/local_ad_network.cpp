@@ -193,7 +193,7 @@ GameObject& LocalAdNetwork::full_screen_view(const char* name, bool interstitial
     pill.size = {380, 76};
     pill.offset = {0, -120};
     pill.depth = kFullScreenDepth + 3;
-    pill.set_color({0.05f, 0.05f, 0.08f, 0.75f});
+    pill.set_color({0.05f, 0.05f, 0.08f, 0.85f});
     pill.set_image("button");
     add_label(child(engine_, countdown, "Text"), "", 34, kFullScreenDepth + 4);
   }
