@@ -104,6 +104,14 @@ TEST(LocalAdNetwork, LoadsTakeTheLatencyAndFailWithTheNetworksErrorTexts) {
   t.w.run_seconds(0.55);
   EXPECT_TRUE(t.net->rewarded_video_ready());
 
+  // A setting out of its range: one error line, and the default.
+  NetWorld odd("2", "soon");
+  EXPECT_TRUE(odd.w.logged("error: setting ads_fill: \"2\" is not a number from 0 to 1; the ad network uses 1"));
+  EXPECT_EQ(odd.w.log().size(), 2u) << "and one for the latency";
+  odd.net->request_interstitial(kUnit);
+  odd.w.run_seconds(0.55);
+  EXPECT_TRUE(odd.net->interstitial_ready());
+
   NetWorld none("0");
   none.net->request_interstitial(kUnit);
   none.w.run_seconds(0.55);
@@ -148,6 +156,12 @@ TEST(LocalAdNetwork, BannersSitAtTheirPlacementsOnePerPlacement) {
   t.w.run_seconds(0.55);
   EXPECT_TRUE(t.shown("Ads/TopBanner"));
   EXPECT_EQ(t.find("Ads")->children().size(), 2u);
+  // On a wider screen a dp is more logical pixels.
+  t.w.engine().set_screen_size({1080, 1920});
+  t.net->create_banner(kUnit, BannerSize::kPhone, BannerPlacement::kTopCentre);
+  t.w.run_seconds(0.55);
+  EXPECT_EQ(top->rect(), (UIRect{60, 1770, 960, 150}));
+  t.w.engine().set_screen_size({720, 1280});
   // Kept across scene loads; the bottom one is taken down when asked.
   t.w.engine().load_scene("Empty");
   t.w.run_frames(2);

@@ -227,6 +227,10 @@ TEST_F(AdJourney, ANetworkWithoutFillLogsEachFailureAndRestartStillWorks) {
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
   EXPECT_EQ(r.events("scene "), (Lines{"scene Opening", "scene 1_AD", "scene Robby", "scene Loading_togame",
                                        "scene Match", "scene Loading_togame", "scene Match"}));
+  // Nothing to show: the scene change goes ahead in the frame of the click's release.
+  std::vector<double> loading = r.times("scene Loading_togame");
+  ASSERT_EQ(loading.size(), 2u);
+  EXPECT_NEAR(loading[1], match_start_ + 20.0, 0.04);
   EXPECT_EQ(r.count("ad event: interstitial failed to load: no fill"), 2) << "at start and on leaving";
   EXPECT_EQ(r.count("ad event: banner failed to load: no fill"), 2);
   EXPECT_TRUE(r.events("ad shown").empty());

@@ -37,10 +37,9 @@ double number_setting(Engine& engine, const char* name, double fallback, double 
   char* end = nullptr;
   double v = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) {
-    char range[64];
-    std::snprintf(range, sizeof range, "%g to %g", lo, hi);
-    engine.log().error(std::string("setting ") + name + ": \"" + text + "\" is not a number from " + range +
-                       "; the ad network uses " + std::to_string(fallback));
+    char what[96];
+    std::snprintf(what, sizeof what, "is not a number from %g to %g; the ad network uses %g", lo, hi, fallback);
+    engine.log().error(std::string("setting ") + name + ": \"" + text + "\" " + what);
     return fallback;
   }
   return v;
@@ -151,15 +150,13 @@ GameObject& LocalAdNetwork::banner_view(BannerPlacement placement) {
   if (!o.get_component<UITexture>()) {
     auto& picture = o.add_component<UITexture>();
     picture.depth = kBannerDepth;
-    if (top) {  // 320 x 50 dp, 2 logical pixels per dp
+    if (top) {  // 320 x 50 dp (sized as it is shown)
       picture.anchor_min = picture.anchor_max = {0.5f, 1};
       picture.pivot = {0.5f, 1};
-      picture.size = {640, 100};
     } else {  // the screen's width; 50 dp high on a phone in portrait
       picture.anchor_min = {0, 0};
       picture.anchor_max = {1, 0};
       picture.pivot = {0.5f, 0};
-      picture.size = {0, 100};
     }
     o.set_active(false);
   }
@@ -205,9 +202,13 @@ void LocalAdNetwork::show_banner(BannerPlacement placement) {
   Banner& b = banners_[slot_of(placement)];
   GameObject& view = banner_view(placement);
   bool phone = b.size == BannerSize::kPhone;
+  // Density-independent pixels: the screen is 360 dp wide (2 logical pixels per dp at 720).
+  float dp = engine_.screen_size().x / 360;
+  auto* picture = view.get_component<UITexture>();
+  picture->size = phone ? Vec2{320 * dp, 50 * dp} : Vec2{0, 50 * dp};
   std::string name = std::string(phone ? "banner_phone_" : "banner_smart_") +
                      std::to_string(b.creative % (phone ? kPhoneBannerCreatives : kSmartBannerCreatives)) + ".png";
-  view.get_component<UITexture>()->set_image(creative(name));
+  picture->set_image(creative(name));
   view.set_active(true);
 }
 
