@@ -72,9 +72,14 @@ UILabel& add_label(GameObject& o, const std::string& text, int font_size, int de
 
 }  // namespace
 
-LocalAdNetwork::LocalAdNetwork(Engine& engine) : engine_(engine) {
-  latency_us_ = micros(number_setting(engine, "ads_latency", 0.5, 0, 3600));
-  fill_ = number_setting(engine, "ads_fill", 1.0, 0, 1);
+LocalAdNetwork::LocalAdNetwork(Engine& engine) : engine_(engine) {}
+
+// Read in the first frame (or at the first request), when the run's log is listening.
+void LocalAdNetwork::configure() {
+  if (configured_) return;
+  configured_ = true;
+  latency_us_ = micros(number_setting(engine_, "ads_latency", 0.5, 0, 3600));
+  fill_ = number_setting(engine_, "ads_fill", 1.0, 0, 1);
 }
 
 // The views belong to the engine's world; nothing here touches it (the engine may be gone).
@@ -96,6 +101,7 @@ std::int64_t LocalAdNetwork::now_us() const { return engine_.frame_start_micros(
 void LocalAdNetwork::trace(const std::string& args) { engine_.trace("ad", args); }
 
 void LocalAdNetwork::start_load(Load& load, std::string_view unit_id) {
+  configure();
   load.state = LoadState::kLoading;
   load.due_us = now_us() + latency_us_;
   load.unit = std::string(unit_id);
@@ -378,6 +384,7 @@ void LocalAdNetwork::finish_rewarded() {
 // ---- the frame ----
 
 void LocalAdNetwork::after_input() {
+  configure();
   tick_banners();
   tick_interstitial();
   tick_rewarded();

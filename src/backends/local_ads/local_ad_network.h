@@ -49,8 +49,8 @@ class LocalAdNetwork : public Ads, public FrameService {
   static constexpr const char* kRewardType = "coins";
   static constexpr double kRewardAmount = 1;
 
-  // Reads the settings `ads_latency` and `ads_fill` (a bad value: one error line, the default).
-  // The caller provides it to the engine (engine.provide<Ads>); it must outlive the engine.
+  // Reads the settings `ads_latency` and `ads_fill` in the first frame (a bad value: one error
+  // line, the default). The caller provides it to the engine (engine.provide<Ads>); it must outlive the engine.
   explicit LocalAdNetwork(Engine& engine);
   ~LocalAdNetwork() override;
   LocalAdNetwork(const LocalAdNetwork&) = delete;
@@ -94,6 +94,7 @@ class LocalAdNetwork : public Ads, public FrameService {
     std::string trace;
   };
 
+  void configure();
   std::int64_t now_us() const;
   void start_load(Load& load, std::string_view unit_id);
   void raise(AdEvent event, std::string trace);
@@ -110,6 +111,7 @@ class LocalAdNetwork : public Ads, public FrameService {
   void finish_rewarded();
 
   Engine& engine_;
+  bool configured_ = false;
   std::int64_t latency_us_ = 500'000;
   double fill_ = 1.0;
   std::vector<AdsListener*> listeners_;
