@@ -200,9 +200,23 @@ def consent():
     ])
 
 
+def ad_controller():
+    """The ad controller and its event relay, kept across scene loads: the interstitial it loads
+    here is shown when the player leaves a match, and its top banner stays up in every scene."""
+    return obj("AdController", [
+        {"type": "Single_Dondes"},
+        {"type": "FullAD_Ingame", "Free_Pass": {"setting": "ads_free_pass"},
+         "InterstitalADMOB": {"setting": "ad_unit_interstitial"}, "InterstitalADMOB_ios": "",
+         "Reward_Admob_Android": {"setting": "ad_unit_rewarded"}, "Reward_Admob_ios": "",
+         "Banner_Admob_Android": {"setting": "ad_unit_banner"}, "Banner_Admob_ios": ""},
+        {"type": "AdMobAndroidEventListener", "SendOb": "AdController"}])
+
+
 def ad():
-    write("1_AD", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s.", [
+    write("1_AD", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s. "
+          "AdController (kept across scene loads) holds the ad controller and its event relay.", [
         obj("Main", [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 2}]),
+        ad_controller(),
         localisation(),
         backdrop("#7080A0"),
         obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),

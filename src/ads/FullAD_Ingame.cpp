@@ -83,6 +83,7 @@ void FullAD_Ingame::describe(Describe<FullAD_Ingame>& d) {
       .message("Make_Banner", &FullAD_Ingame::Make_Banner)
       .message("ShowAds_Full", &FullAD_Ingame::ShowAds_Full)
       .message("Request_Ads_On", &FullAD_Ingame::Request_Ads_On)
+      .operation("Show_Video_Ads_Admob", &FullAD_Ingame::Show_Video_Ads_Admob)
       .message("Video_End_Admob", &FullAD_Ingame::Video_End_Admob)
       .message("Video_Cancel", &FullAD_Ingame::Video_Cancel)
       .message("Receive_Reward_Success", &FullAD_Ingame::Receive_Reward_Success)

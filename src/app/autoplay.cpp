@@ -6,6 +6,7 @@
 #include "match/FlickBall.h"
 #include "match/Game.h"
 #include "platform/runtime/engine.h"
+#include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_button_message.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_event_system.h"
@@ -14,6 +15,7 @@ namespace flick {
 
 namespace {
 constexpr const char* kMatchScene = "Match";
+constexpr const char* kAdCloseButton = "Ads/Interstitial/Close";
 constexpr double kGameOverPause = 1.5;  // seconds the game-over panel is looked at
 constexpr double kStallSeconds = 6;     // a flicked ball still undecided after this is stuck
 }  // namespace
@@ -31,6 +33,7 @@ void Autoplay::before_frame() {
     return;
   }
   if (finished_) return;
+  if (handle_full_screen_ad()) return;
   if (engine_.scene_name() != kMatchScene) {
     step_ = Step::kWatch;
     return;
@@ -121,6 +124,19 @@ void Autoplay::continue_swipe() {
   // A finger speeds up through the swipe.
   float k = static_cast<float>(t * t);
   engine_.input().pointer_move({from_.x + (to_.x - from_.x) * k, from_.y + (to_.y - from_.y) * k});
+}
+
+bool Autoplay::handle_full_screen_ad() {
+  // A full-screen ad holds the input: close an interstitial once its button is offered, and
+  // wait out a rewarded video's countdown.
+  const OverlayLayer* layer = engine_.service<OverlayLayer>();
+  if (!layer || !layer->up()) return false;
+  if (UIControl* close = UIEventSystem::hittable_control(engine_.find(kAdCloseButton))) {
+    release_at_ = close->hit_rect().center();
+    engine_.input().pointer_down(release_at_);
+    release_pending_ = true;
+  }
+  return true;
 }
 
 bool Autoplay::press_button(const char* function) {

@@ -39,6 +39,8 @@ class Autoplay {
   void continue_swipe();
   // Presses the pointer on the first shown button that sends `function`; false when none is shown.
   bool press_button(const char* function);
+  // Closes or waits out a full-screen ad; true while one is up.
+  bool handle_full_screen_ad();
   double now() const;
 
   Engine& engine_;

@@ -5,6 +5,7 @@
 #include "backends/desktop/desktop_device.h"
 #include "backends/desktop/xdg_open_link_handler.h"
 #include "backends/fontconfig/fontconfig_font_lookup.h"
+#include "backends/local_ads/local_ad_network.h"
 #include "backends/png/png_image_decoder.h"
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "platform/device.h"
@@ -86,13 +87,20 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   if (!physics_) physics_ = make_bullet_world();
   engine.provide<PhysicsWorld>(physics_.get());
   // The UI toolkit's event system and the recording debug GUI (app/ui_verbs.cpp).
-  return install_headless_ui(engine);
+  std::unique_ptr<HeadlessUi> ui = install_headless_ui(engine);
+  // The local ad network draws its ads as UI objects over everything; it joins the frame after
+  // the overlay layer, which takes the input from under a full-screen ad.
+  ads_ = std::make_unique<LocalAdNetwork>(engine);
+  engine.provide<Ads>(ads_.get());
+  return ui;
 }
 
 void RunServices::end_play(Engine& engine) {
   engine.provide<Http>(nullptr);
   engine.provide<SystemLinkHandler>(nullptr);
+  engine.provide<Ads>(nullptr);
   http_.reset();
+  ads_.reset();
 }
 
 }  // namespace flick

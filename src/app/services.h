@@ -16,6 +16,7 @@
 
 namespace flick {
 
+class Ads;
 class Device;
 class Engine;
 class HeadlessUi;
@@ -50,8 +51,8 @@ class RunServices {
   // Gives an engine every service of a run: the store (a throwaway one in memory until
   // open_prefs(); a failure of the opened store during play is an error line, not an abort), device, settings, assets,
   // the image decoder and the link opener; with `play` also the font lookup (fonts are checked headless as in a
-  // window), the rigid-body world, the UI event system and the recording debug GUI, which are returned: keep them while
-  // the engine lives. The engine must not outlive this.
+  // window), the rigid-body world, the local ad network, the UI event system and the recording debug GUI, which are
+  // returned: keep them while the engine lives. The engine must not outlive this.
   std::unique_ptr<HeadlessUi> install(Engine& engine, bool play);
   // Takes back what install() gave a playing engine that must not outlive the engine (the
   // downloads in flight, the link handler); call it before the engine ends.
@@ -70,6 +71,7 @@ class RunServices {
   std::unique_ptr<SystemLinkHandler> links_;
   std::unique_ptr<Http> http_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<Ads> ads_;  // the local ad network (backends/local_ads/)
   const Options& options_;
 };
 

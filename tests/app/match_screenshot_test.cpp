@@ -50,9 +50,10 @@ TEST(MatchScreenshots, StartMidShotAndGameOverShowWhatMustBeThere) {
   const Picture& a = start.picture;
   expect_pitch_below(a, "start");
   expect_ball_in_the_middle(a, "start");
-  // The score bar: its panel across the top and the white captions and numbers on it.
-  EXPECT_GT(a.count(40, 40, 680, 180, white), 2500);
-  EXPECT_GT(a.count(40, 20, 680, 40, [](const std::uint8_t* c) { return c[2] > c[0] && c[0] < 90; }),
+  // The score bar: its panel across the top, below the top banner's band of 100 rows, and the
+  // white captions and numbers on it.
+  EXPECT_GT(a.count(40, 140, 680, 280, white), 2500);
+  EXPECT_GT(a.count(40, 120, 680, 140, [](const std::uint8_t* c) { return c[2] > c[0] && c[0] < 90; }),
             640 * 20 * 8 / 10);
   // The goal frame ahead: white posts and net above the middle.
   EXPECT_GT(a.count(60, 180, 660, 520, white), 4000);

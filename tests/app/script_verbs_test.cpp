@@ -17,9 +17,7 @@ namespace {
 // the window's focus changes and the preference "Language" when it changes.
 class Switchboard : public Component {
  public:
-  void Show_Video_Ads_Admob(int kind, int slot) {
-    debug_log("ads " + std::to_string(kind) + " " + std::to_string(slot));
-  }
+  void Pick_Slot(int kind, int slot) { debug_log("ads " + std::to_string(kind) + " " + std::to_string(slot)); }
   void Tune(float speed, std::string name, int count) {
     debug_log("tune " + std::to_string(speed) + " " + name + " " + std::to_string(count));
   }
@@ -36,7 +34,7 @@ class Switchboard : public Component {
     language_ = language;
   }
   static void describe(Describe<Switchboard>& d) {
-    d.operation("Show_Video_Ads_Admob", &Switchboard::Show_Video_Ads_Admob).operation("Tune", &Switchboard::Tune);
+    d.operation("Pick_Slot", &Switchboard::Pick_Slot).operation("Tune", &Switchboard::Tune);
     d.message("ClearCache", &Switchboard::ClearCache).message("Greet", &Switchboard::Greet);
     d.message("Point", &Switchboard::Point);
   }
@@ -78,7 +76,7 @@ class ScriptVerbs : public ::testing::Test {
 };
 
 TEST_F(ScriptVerbs, SendCallsOperationsAndMessagesWithTheirDeclaredParameters) {
-  ASSERT_EQ(run("0.1 send Panel/Box Show_Video_Ads_Admob 2 -7\n"
+  ASSERT_EQ(run("0.1 send Panel/Box Pick_Slot 2 -7\n"
                 "0.1 send Panel/Box Tune 1.5 fast 3\n"
                 "0.2 send Panel/Box ClearCache\n"
                 "0.2 send Panel/Box Greet Kim\n"
@@ -98,7 +96,7 @@ TEST_F(ScriptVerbs, SendCallsOperationsAndMessagesWithTheirDeclaredParameters) {
       "error: send: Switchboard.Point on \"Panel/Box\" no active object at \"Nowhere\"",
   };
   EXPECT_EQ(log, expected);
-  EXPECT_NE(trace.find("\n6 0.100002 send Panel/Box Show_Video_Ads_Admob 2 -7\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\n6 0.100002 send Panel/Box Pick_Slot 2 -7\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" send Panel/Box Greet Kim\n"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("send Ghost"), std::string::npos) << "only calls made are traced";
 }
@@ -125,14 +123,10 @@ TEST_F(ScriptVerbs, ArgumentsThatDoNotConvertAreLineErrors) {
     const char* error;
   };
   const Case cases[] = {
-      {"0 send Panel/Box Show_Video_Ads_Admob 1 x",
-       ":1: send: Switchboard.Show_Video_Ads_Admob \"x\" is not an integer"},
-      {"0 send Panel/Box Show_Video_Ads_Admob 1 2.5",
-       ":1: send: Switchboard.Show_Video_Ads_Admob \"2.5\" is not an integer"},
-      {"0 send Panel/Box Show_Video_Ads_Admob 1 99999999999",
-       ":1: send: Switchboard.Show_Video_Ads_Admob \"99999999999\" is not an integer"},
-      {"0 send Panel/Box Show_Video_Ads_Admob 1",
-       ":1: send: Switchboard.Show_Video_Ads_Admob takes an int, an int, got 1 argument"},
+      {"0 send Panel/Box Pick_Slot 1 x", ":1: send: Switchboard.Pick_Slot \"x\" is not an integer"},
+      {"0 send Panel/Box Pick_Slot 1 2.5", ":1: send: Switchboard.Pick_Slot \"2.5\" is not an integer"},
+      {"0 send Panel/Box Pick_Slot 1 99999999999", ":1: send: Switchboard.Pick_Slot \"99999999999\" is not an integer"},
+      {"0 send Panel/Box Pick_Slot 1", ":1: send: Switchboard.Pick_Slot takes an int, an int, got 1 argument"},
       {"0 send Panel/Box Tune nan fast 1", ":1: send: Switchboard.Tune \"nan\" is not a float"},
       {"0 send Panel/Box Tune 1e39 fast 1", ":1: send: Switchboard.Tune \"1e39\" is not a float"},
       {"0 send Panel/Box ClearCache now", ":1: send: Switchboard.ClearCache takes no arguments, got 1 argument"},
