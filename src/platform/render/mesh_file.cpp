@@ -48,6 +48,7 @@ bool load_mesh_file(AssetLibrary& assets, const std::string& name, MeshFileData&
   if (!read_numbers(j, "positions", 3, p, why) || !read_numbers(j, "normals", 3, n, why) ||
       !read_numbers(j, "uvs", 2, uv, why) || !read_numbers(j, "indices", 3, idx, why))
     return fail(why);
+  const auto& indices = j["indices"];
   std::size_t count = p.size() / 3;
   if (count > kMaxMeshVertices) return fail("more than " + std::to_string(kMaxMeshVertices) + " positions");
   if (n.size() / 3 != count || uv.size() / 2 != count) return fail("one normal and one uv per position");
@@ -57,11 +58,12 @@ bool load_mesh_file(AssetLibrary& assets, const std::string& name, MeshFileData&
     m.normals.push_back({n[3 * i], n[3 * i + 1], n[3 * i + 2]});
     m.uvs.push_back({uv[2 * i], uv[2 * i + 1]});
   }
-  m.indices.reserve(idx.size());
-  for (float f : idx) {
-    if (!(f >= 0) || f >= static_cast<float>(count) || f != static_cast<float>(static_cast<std::uint32_t>(f)))
-      return fail("indices: " + std::to_string(f) + " is not the number of a position");
-    m.indices.push_back(static_cast<std::uint32_t>(f));
+  m.indices.reserve(indices.size());
+  for (const auto& v : indices) {
+    if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+        v.get<std::int64_t>() >= static_cast<std::int64_t>(count))
+      return fail("indices: " + v.dump() + " is not the number of a position");
+    m.indices.push_back(static_cast<std::uint32_t>(v.get<std::int64_t>()));
   }
   out = std::move(m);
   return true;
