@@ -96,9 +96,10 @@ class Mesh:
             f.write("\n")
 
 
-def tube(sections, region=PLAIN, bump=None, seam=0.0, up_hint=None):
+def tube(sections, region=PLAIN, bump=None, seam=0.0, up_hint=None, lift=None):
     """sections: (centre, rx, rz) along a path; rx across the side axis, rz across the front axis.
-    bump(s, phi) -> radial factor; seam: the ring's u 0 as a fraction of a turn from the front."""
+    bump(s, phi) -> radial factor; lift(s, phi) -> metres added along y; seam: the ring's u 0 as a
+    fraction of a turn from the front."""
     m = Mesh()
     count = len(sections)
     grid = []
@@ -112,7 +113,10 @@ def tube(sections, region=PLAIN, bump=None, seam=0.0, up_hint=None):
             u = j / RINGS
             phi = 2 * math.pi * (u - seam)
             k = bump(i / (count - 1), phi) if bump else 1.0
-            ring.append(add(c, add(mul(side, rx * k * math.sin(phi)), mul(fwd, rz * k * math.cos(phi)))))
+            p = add(c, add(mul(side, rx * k * math.sin(phi)), mul(fwd, rz * k * math.cos(phi))))
+            if lift:
+                p = add(p, (0, lift(i / (count - 1), phi), 0))
+            ring.append(p)
         grid.append((ring, t))
     index = []
     for i, (ring, t) in enumerate(grid):
@@ -196,12 +200,14 @@ def head():
 
 
 def hair():
-    def cut(s, phi):
-        return 1.0
+    def hairline(s, phi):
+        # The hairline rises over the forehead and falls to the nape.
+        front = math.cos(phi)
+        return (0.045 * max(front, 0) ** 1.5 - 0.02 * max(-front, 0)) * max(0.0, 1 - s * 2.5)
 
     secs = [((0, 1.675, -0.02), 0.098, 0.106), ((0, 1.71, -0.012), 0.1, 0.113), ((0, 1.75, -0.01), 0.096, 0.108),
             ((0, 1.785, -0.012), 0.078, 0.088), ((0, 1.81, -0.014), 0.045, 0.052), ((0, 1.818, -0.014), 0.004, 0.004)]
-    m = tube(secs, bump=cut)
+    m = tube(secs, lift=hairline)
     # Sideburns and the back of the head.
     m.merge(ellipsoid((0, 1.665, -0.035), 0.086, 0.048, 0.07, 6))
     return m
@@ -393,7 +399,7 @@ def kit_texture(index, kit):
                 d = col // 4
                 if d < width and DIGITS[int(digits[d])][row * 3 + col % 4] == "1":
                     return number
-        cu, cv = (u - 0.31) * 14, (v - 0.78) * 9
+        cu, cv = (u - 0.31) * 20, (v - 0.62) * 15
         if cu * cu + cv * cv < 1:
             return trim if cu * cu + cv * cv > 0.45 else b if base == a else a
         return base

@@ -136,7 +136,7 @@ def match_player():
     scene = json.load(open(path, encoding="utf-8"))
     objects = scene["objects"]
     player = next(o for o in objects if o["name"] == "Player")
-    body = {"name": "Body", "position": [-0.2, 0, 0.3], "euler": [0, 40, 0], "components": [],
+    body = {"name": "Body", "position": [0.0, 0, 0.32], "euler": [0, 40, 0], "components": [],
             "children": footballer.rig(footballer.material_name(1), player="Player")}
     player["children"] = [body]
     player["components"] = [c for c in player["components"] if c["type"] != "SetSkin_Script"]
