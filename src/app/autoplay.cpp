@@ -10,6 +10,7 @@
 #include "platform/ui/ui_button_message.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_event_system.h"
+#include "ui/UIButtonMessageInt.h"
 
 namespace flick {
 
@@ -18,6 +19,8 @@ constexpr const char* kMatchScene = "Match";
 constexpr const char* kAdCloseButton = "Ads/Interstitial/Close";
 constexpr double kGameOverPause = 1.5;  // seconds the game-over panel is looked at
 constexpr double kStallSeconds = 6;     // a flicked ball still undecided after this is stuck
+constexpr double kLookSeconds = 1.2;    // a screen outside the match is looked at this long first
+constexpr double kTapSeconds = 0.5;     // between two taps outside the match
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine, std::uint64_t seed, int matches)
@@ -33,9 +36,19 @@ void Autoplay::before_frame() {
     return;
   }
   if (finished_) return;
+  if (!started_) {
+    started_ = true;
+    whole_loop_ = engine_.scene_name() != kMatchScene;
+  }
+  if (engine_.scene_name() != scene_) {
+    scene_ = engine_.scene_name();
+    next_press_ = now() + kLookSeconds;
+  }
   if (handle_full_screen_ad()) return;
   if (engine_.scene_name() != kMatchScene) {
     step_ = Step::kWatch;
+    ball_ = nullptr;
+    if (whole_loop_) outside_match();
     return;
   }
   Game* game = Game::instance.get();
@@ -52,7 +65,8 @@ void Autoplay::before_frame() {
       finished_ = true;
       return;
     }
-    if (press_button("torestart")) step_until_ = now() + 5;  // the loading scene takes over
+    // The loading scene takes over.
+    if (press_button(whole_loop_ ? "tomain" : "torestart")) step_until_ = now() + 5;
     return;
   }
   watch_match();
@@ -139,19 +153,54 @@ bool Autoplay::handle_full_screen_ad() {
   return true;
 }
 
-bool Autoplay::press_button(const char* function) {
-  UIControl* found = nullptr;
-  std::function<void(GameObject&)> look = [&](GameObject& o) {
-    if (found || !o.active()) return;
-    for (auto* b : o.get_components<UIButtonMessage>())
-      if (b->functionName == function && b->active_and_enabled())
-        if (UIControl* c = UIEventSystem::hittable_control(&o)) {
-          found = c;
-          return;
-        }
-    for (GameObject* child : o.children()) look(*child);
+void Autoplay::outside_match() {
+  if (now() < next_press_) return;
+  const std::string& scene = engine_.scene_name();
+  bool pressed = false;
+  if (scene == "GDPR_MARLWOODS") {
+    pressed = press_unticked_box() || press_button("tonext");
+  } else if (scene == "Robby") {
+    // The exit panel, if the back key brought it up, is left by staying.
+    pressed = press_button("toresume") || press_button("togame");
+  }
+  if (pressed) next_press_ = now() + kTapSeconds;
+}
+
+bool Autoplay::press_unticked_box() {
+  std::function<bool(GameObject&)> look = [&](GameObject& o) {
+    if (!o.active()) return false;
+    for (auto* b : o.get_components<UIButtonMessageInt>()) {
+      if (b->functionName != "btn_korea_check" || !b->active_and_enabled()) continue;
+      bool ticked = false;
+      for (GameObject* child : o.children())
+        if (child->name().rfind("Tick", 0) == 0 && child->active_self()) ticked = true;
+      if (!ticked && press_control(o)) return true;
+    }
+    for (GameObject* child : o.children())
+      if (look(*child)) return true;
+    return false;
   };
-  for (GameObject* root : engine_.roots()) look(*root);
+  for (GameObject* root : engine_.roots())
+    if (look(*root)) return true;
+  return false;
+}
+
+bool Autoplay::press_button(const char* function) {
+  std::function<bool(GameObject&)> look = [&](GameObject& o) {
+    if (!o.active()) return false;
+    for (auto* b : o.get_components<UIButtonMessage>())
+      if (b->functionName == function && b->active_and_enabled() && press_control(o)) return true;
+    for (GameObject* child : o.children())
+      if (look(*child)) return true;
+    return false;
+  };
+  for (GameObject* root : engine_.roots())
+    if (look(*root)) return true;
+  return false;
+}
+
+bool Autoplay::press_control(GameObject& o) {
+  UIControl* found = UIEventSystem::hittable_control(&o);
   if (!found) return false;
   release_at_ = found->hit_rect().center();
   engine_.input().pointer_down(release_at_);

@@ -9,6 +9,8 @@
 
 namespace flick {
 
+void Robby_Script::wake() { Singleton<DataManager>::Instance(); }
+
 void Robby_Script::start() {
   robby_state = 0;
   engine().prefs().set_int("bgm", 0);

@@ -41,6 +41,9 @@ class Robby_Script : public Component {
   static void describe(Describe<Robby_Script>& d);
 
  protected:
+  // Reaches the save-data manager, so that a manager made now loads the record (its start-up
+  // runs before every other) before this component's start-up reads it.
+  void wake() override;
   void start() override;
   void update() override;
 

@@ -32,6 +32,8 @@ bool dress_parts(Component& owner, const std::vector<Ref<GameObject>>& parts, in
   return true;
 }
 
+void SetSkin_Script::wake() { Singleton<DataManager>::Instance(); }
+
 void SetSkin_Script::start() {
   DataManager* data = Singleton<DataManager>::Instance();
   if (!data) return report_error("no save-data manager: the equipped skin is not shown");

@@ -14,7 +14,8 @@ namespace {
 
 std::string materials() {
   std::string list = "[";
-  for (int i = 0; i <= 23; ++i) list += std::string(i ? ", " : "") + "\"player_skin" + std::to_string(i % 6) + "\"";
+  for (int i = 0; i <= 23; ++i)
+    list += std::string(i ? ", " : "") + "\"kit_" + (i < 10 ? "0" : "") + std::to_string(i) + "\"";
   return list + "]";
 }
 
@@ -78,8 +79,8 @@ TEST_F(Lobby, OpensAtSkinOneForASkinOfZeroAndShowsTheBareBestScore) {
   open(57, 0);
   EXPECT_EQ(text("Counter"), "1/23");
   EXPECT_EQ(text("Score"), "57");
-  EXPECT_EQ(part_material(0), "player_skin1");
-  EXPECT_EQ(part_material(5), "player_skin1");
+  EXPECT_EQ(part_material(0), "kit_01");
+  EXPECT_EQ(part_material(5), "kit_01");
   EXPECT_EQ(w.prefs().get_int("bgm", 7), 0);
   EXPECT_TRUE(w.errors().empty()) << w.errors().front();
 }
@@ -103,7 +104,7 @@ TEST_F(Lobby, BrowsingStopsAtBothEnds) {
   lobby().btn_left();
   EXPECT_EQ(text("Counter"), "1/23");
   lobby().btn_right();
-  EXPECT_EQ(part_material(2), "player_skin2");
+  EXPECT_EQ(part_material(2), "kit_02");
 }
 
 TEST_F(Lobby, OnlyStartingAMatchStoresTheBrowsedSkin) {
@@ -165,7 +166,7 @@ TEST_F(Lobby, TheDresserAndTheVersionLabelReadTheRecordAndTheStore) {
       {"name": "Version", "components": [{"type": "UILabel"}, {"type": "Label_Version", "Label_This_Version": "Version"}]}]})");
   w.load("Match");
   w.run_frames(1);
-  EXPECT_EQ(part_material(3), "player_skin4");
+  EXPECT_EQ(part_material(3), "kit_04");
   EXPECT_EQ(text("Version"), "V 1.0.0");
 }
 

@@ -161,7 +161,7 @@ TEST_F(GameTest, LeavingThePausedMatchPutsTimeBackToOne) {
     std::vector<std::string> next_scenes;  // trace of scenes after the match
   };
   const Case cases[] = {{&Game::torestart, "Loading_togame", {"scene Loading_togame", "scene Match"}},
-                        {&Game::tomain, "Loading_torobby", {"scene Loading_torobby"}}};
+                        {&Game::tomain, "Loading_torobby", {"scene Loading_torobby", "scene Robby"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loading);
     w.log().clear();
@@ -181,7 +181,12 @@ TEST_F(GameTest, LeavingThePausedMatchPutsTimeBackToOne) {
     EXPECT_EQ(scenes, c.next_scenes);
     std::vector<std::string> expected_errors = {
         "error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"};
-    if (c.loading == std::string("Loading_torobby")) expected_errors.push_back("error: scene \"Robby\" does not exist");
+    // The lobby's online controller finds no play services in this world.
+    if (c.loading == std::string("Loading_torobby")) {
+      expected_errors.push_back("error: \"Online\" (GPGSEventListener): no play services: no events are relayed");
+      expected_errors.push_back("error: \"Online\" (SocialManager): no play services: the player is not signed in");
+      expected_errors.push_back("error: \"BottomBanner\" (ADMOB_MAIN): no ad network: no bottom banner is made");
+    }
     EXPECT_EQ(errors(), expected_errors);
   }
   // A restarted match starts afresh.

@@ -162,7 +162,8 @@ TEST(AdScenario, FreePassAsksForNothingAtStartYetShowingStillReachesTheNetwork) 
   EXPECT_EQ(requests, (Lines{std::string("ad request interstitial ") + kInterstitialUnit,
                              std::string("ad request rewarded ") + kRewardedUnit}));
   EXPECT_NEAR(r.times(std::string("ad request rewarded ") + kRewardedUnit).at(0), 5.5, 0.02);
-  EXPECT_TRUE(r.events("ad banner").empty());
+  // No top banner; the lobby's own bottom banner takes no notice of the pass.
+  for (const std::string& e : r.events("ad banner")) EXPECT_EQ(e.find(" top"), std::string::npos) << e;
   EXPECT_EQ(r.times("ad display interstitial").size(), 1u);
   EXPECT_NEAR(r.times("ad shown interstitial").at(0), 5.9, 0.02);
 }

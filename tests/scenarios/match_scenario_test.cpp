@@ -187,9 +187,8 @@ TEST(MatchScenario, PauseButtonFreezesAndTheLobbyButtonLeavesAtNormalSpeed) {
   EXPECT_EQ(paused.snapshot["time_scale"], 0);
   EXPECT_EQ(paused.count("Goal"), 0) << "the ball stands still in the air";
   GameRun left = play("--scene Match --seed 1 --input " + script + " --seconds 12");
-  EXPECT_EQ(left.events_starting("scene "), (Lines{"scene Match", "scene Loading_torobby"}));
+  EXPECT_EQ(left.events_starting("scene "), (Lines{"scene Match", "scene Loading_torobby", "scene Robby"}));
   EXPECT_EQ(left.snapshot["time_scale"], 1);
-  EXPECT_EQ(left.count("error: scene \"Robby\" does not exist"), 1) << "the lobby is not in this build";
   EXPECT_EQ(left.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
 }
 

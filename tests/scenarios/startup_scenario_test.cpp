@@ -118,11 +118,11 @@ TEST(StartupScenario, KoreanDeviceOnAnEuNetworkAgreesTwiceThenSkipsTheScreenNext
   EXPECT_EQ(first.count("COUNTRY NAME :::: de"), 2) << "asked at wake and when both boxes were ticked";
 
   StartRun second = start("--system-language Korean --network-country de --seconds 6.2" + prefs);
-  EXPECT_EQ(second.events_starting("scene "), (Lines{"scene Opening", "scene 1_AD"}));
+  EXPECT_EQ(second.events_starting("scene "), (Lines{"scene Opening", "scene 1_AD", "scene Robby"}));
   EXPECT_NEAR(second.times("scene 1_AD").at(0), 4.0, kFrame);
   EXPECT_EQ(second.count("COUNTRY NAME :::: de"), 0) << "the consent screen is never shown";
-  // 1_AD opens the lobby after its 2 s: not in this build yet.
-  EXPECT_EQ(second.count("error: scene \"Robby\" does not exist"), 1);
+  // 1_AD opens the lobby after its 2 s.
+  EXPECT_NEAR(second.times("scene Robby").at(0), 6.0, 2 * kFrame);
 }
 
 TEST(StartupScenario, PlayerOutsideKoreaAndTheEuPassesStraightThrough) {

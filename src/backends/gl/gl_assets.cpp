@@ -178,6 +178,29 @@ const ModelDesc* GlRenderer::Impl::model(const std::string& name) {
   return it->second ? &*it->second : nullptr;
 }
 
+const GpuMesh* GlRenderer::Impl::mesh_file(const std::string& name) {
+  auto it = mesh_files.find(name);
+  if (it == mesh_files.end()) {
+    MeshFileData file;
+    std::string error;
+    std::optional<GpuMesh> uploaded;
+    if (load_mesh_file(engine.assets(), name, file, &error)) {
+      MeshData data;
+      data.vertices.reserve(file.positions.size());
+      for (std::size_t i = 0; i < file.positions.size(); ++i)
+        data.vertices.push_back({file.positions[i], file.normals[i], file.uvs[i]});
+      data.indices = std::move(file.indices);
+      GpuMesh g;
+      upload_mesh(g, data);
+      uploaded = g;
+    } else {
+      report("mesh:" + name, "mesh \"" + name + "\": " + error + "; drawn as a magenta box");
+    }
+    it = mesh_files.emplace(name, uploaded).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
 const GlTexture* GlRenderer::Impl::sprite_texture(const std::string& name) {
   std::string base = "textures/" + name;
   std::string key = "ui:" + base + ".png";

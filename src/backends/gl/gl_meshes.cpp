@@ -122,6 +122,7 @@ MeshData make_mesh(MeshShape shape) {
       m = cylinder(true);
       break;
     case MeshShape::kModel:
+    case MeshShape::kMesh:
       break;
   }
   orient(m);

@@ -21,7 +21,7 @@ struct MeshData {
   std::vector<std::uint32_t> indices;
 };
 
-// The shape's mesh; Model has none of its own (an empty mesh).
+// The shape's mesh; Model and Mesh have none of their own (an empty mesh).
 MeshData make_mesh(MeshShape shape);
 
 }  // namespace flick

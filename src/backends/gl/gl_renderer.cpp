@@ -66,11 +66,14 @@ GlRenderer::~GlRenderer() {
   if (!impl_) return;
   Impl& m = *impl_;
   m.destroy_framebuffers();
-  for (auto& g : m.meshes) {
+  auto drop = [](GpuMesh& g) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
-  }
+  };
+  for (auto& g : m.meshes) drop(g);
+  for (auto& [name, g] : m.mesh_files)
+    if (g) drop(*g);
   std::set<GLuint> textures{m.white.id, m.magenta.id};
   for (auto& [k, t] : m.textures) textures.insert(t.id);
   for (auto& [k, t] : m.texts) textures.insert(t.texture.id);

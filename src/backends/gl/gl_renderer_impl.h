@@ -29,6 +29,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/directional_light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_file.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/model.h"
 #include "platform/render/particle_emitter.h"
@@ -40,7 +41,7 @@
 
 namespace flick {
 
-constexpr int kShapeCount = 6;                   // every MeshShape but Model
+constexpr int kShapeCount = 6;                   // every MeshShape but Model and Mesh
 constexpr std::uint64_t kTextCacheFrames = 300;  // a label picture unused this long is dropped
 
 struct GlProgram {
@@ -117,6 +118,7 @@ struct GlRenderer::Impl {
   std::map<std::string, GlTexture> textures;    // by path below the assets folder
   std::map<std::string, GlMaterial> materials;  // by name
   std::map<std::string, std::optional<ModelDesc>> models;
+  std::map<std::string, std::optional<GpuMesh>> mesh_files;  // by name; none: not usable
   std::map<std::string, TextPicture> texts;
   struct RuntimeImage {
     std::weak_ptr<const Image> image;
@@ -168,6 +170,8 @@ struct GlRenderer::Impl {
   const GlTexture* texture(const std::string& path, bool for_ui);
   const GlMaterial* material(const MaterialRef& ref);
   const ModelDesc* model(const std::string& name);
+  // The uploaded triangles of assets/models/NAME.mesh; nullptr (and one error line) when unusable.
+  const GpuMesh* mesh_file(const std::string& name);
   // A sprite's picture textures/NAME.png (or .jpg) with its nine-slice border, if any.
   const GlTexture* sprite_texture(const std::string& name);
   // A picture made at run time (a downloaded image), kept while the picture lives.

@@ -77,13 +77,23 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   std::vector<MeshDraw> solid, clear;
   for (const MeshItem& item : mesh_items) {
     MeshRenderer& r = *item.renderer;
-    auto add = [&](MeshShape shape, const Mat4& m, const GlMaterial* mat, Color color, bool shadows) {
+    auto add_mesh = [&](const GpuMesh* mesh, const Mat4& m, const GlMaterial* mat, Color color, bool shadows) {
       if (!mat) mat = &default_material();
-      MeshDraw d{&meshes[static_cast<int>(shape)], m, mat, times(mat->desc.color, color), shadows, 0};
+      MeshDraw d{mesh, m, mat, times(mat->desc.color, color), shadows, 0};
       d.distance = (m.transform_point({0, 0, 0}) - eye).length();
       (mat->desc.transparent || d.color.a < 0.999f ? clear : solid).push_back(d);
     };
+    auto add = [&](MeshShape shape, const Mat4& m, const GlMaterial* mat, Color color, bool shadows) {
+      add_mesh(&meshes[static_cast<int>(shape)], m, mat, color, shadows);
+    };
     const GlMaterial* own = material(r.material);
+    if (r.shape == MeshShape::kMesh) {
+      if (const GpuMesh* mesh = mesh_file(r.model))
+        add_mesh(mesh, item.world, own, r.color, r.cast_shadows);
+      else
+        add(MeshShape::kBox, item.world, &fallback, {1, 1, 1, 1}, false);
+      continue;
+    }
     if (r.shape != MeshShape::kModel) {
       add(r.shape, item.world, own, r.color, r.cast_shadows);
       continue;

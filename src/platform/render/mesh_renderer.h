@@ -8,6 +8,7 @@
 //   Cylinder  diameter 1 in x and z, height 1 along y
 //   Cone      base diameter 1, height 1 along y, the tip up
 //   Model     the parts listed in assets/models/NAME.model (model.h)
+//   Mesh      the triangles of assets/models/NAME.mesh (mesh_file.h), in the object's axes
 // The material is what the lobby swaps per skin; the renderer looks it up by name each frame, so
 // a change shows in the next frame. Headless runs keep the fields only.
 #pragma once
@@ -18,12 +19,12 @@
 
 namespace flick {
 
-enum class MeshShape { kBox, kSphere, kPlane, kQuad, kCylinder, kCone, kModel };
+enum class MeshShape { kBox, kSphere, kPlane, kQuad, kCylinder, kCone, kModel, kMesh };
 
 class MeshRenderer : public Component {
  public:
   MeshShape shape = MeshShape::kBox;  // authored
-  std::string model;                  // authored: NAME of assets/models/NAME.model for kModel
+  std::string model;                  // authored: NAME of assets/models/NAME.model (kModel) or .mesh (kMesh)
   MaterialRef material;               // authored: none draws the default white material
   Color color{1, 1, 1, 1};            // authored: multiplies the material's colour
   bool cast_shadows = true;           // authored: drops a shadow on the ground plane
@@ -38,4 +39,4 @@ const char* mesh_shape_name(MeshShape shape);
 }  // namespace flick
 
 FLICK_ENUM_NAMES(flick::MeshShape, {"Box", 0}, {"Sphere", 1}, {"Plane", 2}, {"Quad", 3}, {"Cylinder", 4}, {"Cone", 5},
-                 {"Model", 6})
+                 {"Model", 6}, {"Mesh", 7})

@@ -47,7 +47,8 @@ bool load_model(AssetLibrary& assets, const std::string& name, ModelDesc& out, s
         bool found = false;
         if (v.is_string())
           for (const EnumName& n : EnumTraits<MeshShape>::names())
-            if (v.get<std::string>() == n.name && n.value != static_cast<int>(MeshShape::kModel)) {
+            if (v.get<std::string>() == n.name && n.value != static_cast<int>(MeshShape::kModel) &&
+                n.value != static_cast<int>(MeshShape::kMesh)) {
               part.shape = static_cast<MeshShape>(n.value);
               found = true;
             }

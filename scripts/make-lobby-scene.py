@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""make-lobby-scene.py — writes the lobby scene "Robby" into assets/scenes/ and dresses the match's
+kicker ("Player" in assets/scenes/Match.scene) in the footballer of scripts/make-footballer.py
+(run after changing either; the scene files are committed).
+
+The lobby: the footballer turning slowly on the pitch in front of the goal, the skin counter between
+the browse arrows, the best score with its rank, PLAY and Leaderboard, the version label, the music
+and the exit panel that the back key asks for. The objects that other components reach at start-up
+(the tables, the catalogue, the skin materials, the online controller) come before "Lobby", so they
+are ready when its start-up runs. UI depths: backdrop panels 2-6, the exit panel 10-14."""
+import importlib.util
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(HERE, "..", "assets", "scenes")
+
+
+def load(name):
+    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+ui = load("make-startup-scenes")
+footballer = load("make-footballer")
+obj, sprite, label, row, place, full = ui.obj, ui.sprite, ui.label, ui.row, ui.place, ui.full
+
+MAX_INDEX_SKIN = 23
+CHARACTER_AT = [0, 0, 3.2]
+
+
+def button(name, size, offset, color, depth, message, caption, caption_row=None, caption_size=36, anchor=(0.5, 0.5)):
+    b = ui.button(name, size, offset, color, depth, message, caption, caption_row, caption_size, target="Lobby")
+    b["components"][0]["anchor_min"] = b["components"][0]["anchor_max"] = list(anchor)
+    return b
+
+
+def arrow(name, offset, message, glyph):
+    return obj(name, [sprite((120, 120), offset, 4, "#FFFFFFE0", "button"), {"type": "UIControl"},
+                      {"type": "UIButtonMessage", "target": "Lobby", "functionName": message, "trigger": "OnClick"}],
+               [obj("Glyph", [label((100, 100), (0, 4), glyph, 72, 5, "#0C1C3C", "UI_TITLE")])])
+
+
+def world():
+    return [
+        obj("Sun", [{"type": "DirectionalLight", "color": [1, 0.96, 0.9, 1], "intensity": 1.05,
+                     "ambient_sky": [0.55, 0.6, 0.72, 1], "ambient_ground": [0.32, 0.34, 0.3, 1],
+                     "shadow_strength": 0.45, "shadow_plane_y": 0.045}]),
+        {"name": "Camera", "position": [0, 1.08, -1.7], "euler": [5, 0, 0],
+         "components": [{"type": "Camera", "field_of_view": 42, "near_clip": 0.1, "far_clip": 400,
+                         "sky_top": [0.12, 0.3, 0.7, 1], "sky_horizon": [0.62, 0.76, 0.92, 1],
+                         "sky_ground": [0.4, 0.48, 0.38, 1], "fog_start": 45, "fog_end": 260}]},
+        obj("Pitch", [{"type": "MeshRenderer", "shape": "Model", "model": "pitch", "cast_shadows": False}]),
+        obj("GoalFrame", [{"type": "MeshRenderer", "shape": "Model", "model": "goal"}]),
+        obj("Stadium", [{"type": "MeshRenderer", "shape": "Model", "model": "stadium"}]),
+        {"name": "Podium", "position": [CHARACTER_AT[0], 0.02, CHARACTER_AT[2]], "scale": [1.25, 0.05, 1.25],
+         "components": [{"type": "MeshRenderer", "shape": "Cylinder", "material": "podium", "cast_shadows": False}]},
+        {"name": "PodiumRing", "position": [CHARACTER_AT[0], 0.01, CHARACTER_AT[2]], "scale": [1.45, 0.03, 1.45],
+         "components": [{"type": "MeshRenderer", "shape": "Cylinder", "material": "podium_ring",
+                         "cast_shadows": False}]},
+    ]
+
+
+def character():
+    kit = footballer.material_name(1)
+    return {"name": "Character", "position": [CHARACTER_AT[0], 0.045, CHARACTER_AT[2]], "euler": [0, 160, 0],
+            "components": [{"type": "Spin", "degrees_per_second": 18},
+                           {"type": "AnimationPlayer", "play_on_start": "idle",
+                            "clips": [{"name": "idle", "length": 2, "loop": True}]}],
+            "children": [{"name": "Body", "components": [],
+                          "children": footballer.rig(kit, player="Character")}]}
+
+
+def normal_panel():
+    # The top 100 and bottom 100 pixels are the banners' (the ad controller's at the top, the lobby's own at the
+    # bottom): nothing to press there.
+    top = obj("Top", [place("UISprite", (720, 190), (0, -195), (0.5, 1), 2, color="#0C1C3CD8", image="panel")], [
+        obj("Title", [label((680, 56), (0, 44), "Choose your character", 34, 3, "#FFFFFF", shrink=True), row(40)]),
+        obj("BestCaption", [label((240, 44), (-180, -22), "BEST", 30, 3, "#FFD24A", "UI_EN"), row(30)]),
+        obj("Score", [label((420, 64), (90, -22), "0", 50, 3, "#FFFFFF", "UI_TITLE", align="Left", shrink=True)]),
+    ])
+    skin = obj("Skin", [place("UIWidget", (720, 140), (0, 470), (0.5, 0), 3)], [
+        arrow("Left", (-270, 0), "btn_left", "<"),
+        arrow("Right", (270, 0), "btn_right", ">"),
+        obj("Plate", [sprite((300, 92), (0, 0), 3, "#0C1C3CC8", "panel")]),
+        obj("Caption", [label((280, 30), (0, 62), "Character", 24, 4, "#D8E4FF", shrink=True), row(34)]),
+        obj("Counter", [label((280, 80), (0, 0), "1/%d" % MAX_INDEX_SKIN, 52, 4, "#FFFFFF", "UI_TITLE")]),
+    ])
+    bottom = obj("Bottom", [place("UIWidget", (720, 320), (0, 240), (0.5, 0), 2)], [
+        button("Play", (520, 130), (0, 40), "#2E9D48", 3, "togame", "PLAY", 31, 64),
+        button("Leaderboard", (400, 84), (0, -90), "#1565C0", 3, "torank", "Leaderboard", 32, 32),
+    ])
+    return obj("UI_NORMAL", [full("UIWidget")], [top, skin, bottom])
+
+
+def exit_panel():
+    return obj("UI_EXIT", [full("UISprite", 10, color="#000000B0")], [
+        obj("Panel", [sprite((580, 580), (0, 0), 11, "#0C1C3CF6", "panel")]),
+        obj("Logo", [sprite((140, 140), (0, 190), 12, "#FFFFFF", "logo")]),
+        obj("Question", [label((520, 110), (0, 50), "Do you really want to quit the game?", 34, 12), row(37)]),
+        button("Stay", (440, 96), (0, -80), "#2E9D48", 12, "toresume", "Keep playing", 39, 36),
+        button("Quit", (440, 96), (0, -196), "#B23B3B", 12, "toexit", "Quit", 38, 36),
+    ], active=False)
+
+
+def robby():
+    parts = ["Character/" + p for p in footballer.KIT_PARTS]
+    ui.write("Robby", "The lobby between matches: the footballer in the browsed skin, the best score and rank, PLAY "
+             "(stores the skin, then Loading_togame), the leaderboard and the exit panel. Catalogue, Items and Online "
+             "come before Lobby so that they are ready at its start-up; the save-data manager is found or made by "
+             "its single-instance base.", [
+        ui.localisation(),
+        obj("Catalogue", [{"type": "DataBaseScript", "MAX_INDEX_SKIN": MAX_INDEX_SKIN}]),
+        obj("Items", [{"type": "ItemManager", "playermat": footballer.skin_materials()}]),
+        obj("Online", [{"type": "SocialManager", "A_Rank": ["leaderboard_best_score"],
+                        "A_Achieve": ["achievement_first_goal"]},
+                       {"type": "GPGSEventListener", "SendOb": "Online"}]),
+        obj("Music", [{"type": "AudioSource", "clip": "music", "loop": True, "play_on_awake": True, "volume": 0.6},
+                      {"type": "bgm", "thisaudio": "Music"}]),
+        # The lobby's own full-width banner at the bottom edge; it goes when the lobby ends.
+        obj("BottomBanner", [{"type": "ADMOB_MAIN"}]),
+        *world(),
+        character(),
+        obj("Lobby", [{"type": "Robby_Script", "playerob": parts, "scorelabel": "UI_NORMAL/Top/Score",
+                       "Label_Skin": "UI_NORMAL/Skin/Counter", "UI_NORMAL": "UI_NORMAL", "UI_EXIT": "UI_EXIT"}]),
+        normal_panel(),
+        obj("Version", [place("UILabel", (240, 36), (20, 24), (0, 0), 6, text="V", font_size=22, color="#FFFFFFB0",
+                              alignment="Left", font="UI_EN"),
+                        {"type": "Label_Version", "Label_This_Version": "Version"}]),
+        exit_panel(),
+    ])
+
+
+def match_player():
+    """The match's kicker: the footballer below "Player" (which keeps its animation player), dressed
+    by a SetSkin_Script in the equipped skin; Items holds the skin materials."""
+    path = os.path.join(SCENES, "Match.scene")
+    scene = json.load(open(path, encoding="utf-8"))
+    objects = scene["objects"]
+    player = next(o for o in objects if o["name"] == "Player")
+    body = {"name": "Body", "position": [0.0, 0, 0.32], "euler": [0, 40, 0], "components": [],
+            "children": footballer.rig(footballer.material_name(1), player="Player")}
+    player["children"] = [body]
+    player["components"] = [c for c in player["components"] if c["type"] != "SetSkin_Script"]
+    player["components"].append({"type": "SetSkin_Script", "playerob": ["Player/" + p for p in footballer.KIT_PARTS]})
+    if not any(o["name"] == "Items" for o in objects):
+        at = next(i for i, o in enumerate(objects) if o["name"] == "Player")
+        objects.insert(at, obj("Items", [{"type": "ItemManager", "playermat": footballer.skin_materials()}]))
+    else:
+        next(o for o in objects if o["name"] == "Items")["components"][0]["playermat"] = footballer.skin_materials()
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(scene, f, ensure_ascii=False, indent=2)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    robby()
+    match_player()
+    print("Robby and Match's player written to", os.path.normpath(SCENES))

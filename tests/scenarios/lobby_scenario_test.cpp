@@ -1,0 +1,222 @@
+// The shipped lobby "Robby" played by the real binary: browsing the skins, starting a match with
+// the browsed skin, the leaderboard, the exit panel, the way back from the match, and the autoplay
+// bot through the whole loop; checked in the trace, the snapshot and the stored save record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace flick::testing {
+namespace {
+
+using Json = nlohmann::json;
+using Lines = std::vector<std::string>;
+
+Lines split_lines(const std::string& text) {
+  Lines out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+struct LobbyRun {
+  ProcessResult process;
+  Lines log, trace;  // trace lines without the frame number
+  Json snapshot;
+
+  Lines events_starting(const std::string& prefix) const {
+    Lines out;
+    for (const std::string& l : trace) {
+      std::string e = l.substr(l.find(' ') + 1);
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+  }
+  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+  Lines errors() const {
+    Lines out;
+    for (const std::string& l : log)
+      if (l.rfind("error: ", 0) == 0) out.push_back(l);
+    return out;
+  }
+  const Json* object(const std::string& path) const {
+    for (const Json& o : snapshot["objects"])
+      if (o["path"] == path) return &o;
+    return nullptr;
+  }
+  bool shown(const std::string& path) const { return object(path) && (*object(path))["active"].get<bool>(); }
+  Json field(const std::string& path, const std::string& type, const std::string& name) const {
+    if (const Json* o = object(path))
+      for (const Json& c : (*o)["components"])
+        if (c["type"] == type) return c["fields"][name];
+    return nullptr;
+  }
+};
+
+// The lobby's online controller finds no play services in a plain run: one line each, no more.
+const Lines kNoPlayServices = {"error: \"Online\" (GPGSEventListener): no play services: no events are relayed",
+                               "error: \"Online\" (SocialManager): no play services: the player is not signed in"};
+
+class LobbyScenario : public ::testing::Test {
+ protected:
+  // A run of the game on this test's store file; `input` is an input script's text.
+  LobbyRun play(const std::string& args, const std::string& input = {}) {
+    std::string script;
+    if (!input.empty()) {
+      script = dir.file("run.input");
+      std::FILE* f = std::fopen(script.c_str(), "w");
+      std::fputs(input.c_str(), f);
+      std::fclose(f);
+      script = " --input " + script;
+    }
+    LobbyRun r;
+    r.process =
+        run_process(std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR + " --prefs " + store +
+                    " --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") + " " + args + script);
+    r.log = split_lines(r.process.output);
+    for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
+    r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
+    return r;
+  }
+  // The stored save record, as the inspector shows it.
+  Json record() {
+    ProcessResult shown =
+        run_process(std::string(FLICKGAME_BINARY) + " save show --assets " + FLICK_ASSETS_DIR + " --prefs " + store);
+    return Json::parse(shown.output, nullptr, false);
+  }
+  static std::string clicks(const std::string& path, int n, double from = 0.5) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += std::to_string(from + 0.2 * i) + " click " + path + "\n";
+    return out;
+  }
+
+  TempDir dir;
+  std::string store = dir.file("prefs.sqlite3");
+};
+
+TEST_F(LobbyScenario, BrowsingStopsAtBothEndsAndDressesTheCharacter) {
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* counter;
+    const char* kit;
+  };
+  const std::string right = "UI_NORMAL/Skin/Right", left = "UI_NORMAL/Skin/Left";
+  const Case cases[] = {
+      {"a fresh record", "", "1/23", "kit_01"},
+      {"left at 1 stays", clicks(left, 2), "1/23", "kit_01"},
+      {"five rights", clicks(right, 5), "6/23", "kit_06"},
+      {"right at 23 stays", clicks(right, 24), "23/23", "kit_23"},
+      {"back down from 23", clicks(right, 24) + clicks(left, 1, 6), "22/23", "kit_22"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LobbyRun r = play("--scene Robby --seconds 7", c.input);
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.field("UI_NORMAL/Skin/Counter", "UILabel", "text"), c.counter);
+    EXPECT_EQ(r.field("UI_NORMAL/Top/Score", "UILabel", "text"), "0");
+    for (const char* part :
+         {"Shirt", "Shorts", "Shoulder_L/Sleeve_L", "Shoulder_R/Sleeve_R", "Hip_L/Sock_L", "Hip_R/Sock_R"})
+      EXPECT_EQ(r.field(std::string("Character/Body/") + part, "MeshRenderer", "material"), c.kit) << part;
+    EXPECT_EQ(r.field("Character/Body/Head", "MeshRenderer", "material"), "skin_tone");
+    EXPECT_EQ(r.field("Version", "UILabel", "text"), "V ") << "no VERSION stored: the start-up scenes store it";
+    EXPECT_EQ(r.errors(), kNoPlayServices);
+  }
+}
+
+TEST_F(LobbyScenario, FiveRightsThenPlayStoresSkinSixBeforeTheLoadingScene) {
+  // The run ends in the frame in which Loading_togame has just been loaded.
+  LobbyRun r =
+      play("--scene Robby --seconds 1.64", clicks("UI_NORMAL/Skin/Right", 5) + "1.6 click UI_NORMAL/Bottom/Play\n");
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Robby", "scene Loading_togame"}));
+  EXPECT_EQ(record()["Equiped_Skin"], 6);
+  // The match wears it.
+  LobbyRun match = play("--scene Match --seconds 1");
+  EXPECT_EQ(match.field("Player", "SetSkin_Script", "char_num"), 6);
+  for (const char* part : {"Shirt", "Shorts", "Shoulder_L/Sleeve_L", "Hip_R/Sock_R"})
+    EXPECT_EQ(match.field(std::string("Player/Body/") + part, "MeshRenderer", "material"), "kit_06") << part;
+  // The next visit to the lobby opens at it.
+  LobbyRun again = play("--scene Robby --seconds 1");
+  EXPECT_EQ(again.field("UI_NORMAL/Skin/Counter", "UILabel", "text"), "6/23");
+}
+
+TEST_F(LobbyScenario, BrowsingThenTheLeaderboardStoresNothing) {
+  LobbyRun chosen =
+      play("--scene Robby --seconds 1.5", "0.5 click UI_NORMAL/Skin/Right\n1.0 click UI_NORMAL/Bottom/Play\n");
+  ASSERT_EQ(record()["Equiped_Skin"], 2) << chosen.process.output;
+  LobbyRun r =
+      play("--scene Robby --seconds 2", clicks("UI_NORMAL/Skin/Right", 3) + "1.4 click UI_NORMAL/Bottom/Leaderboard\n");
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Robby"}));
+  EXPECT_EQ(r.field("UI_NORMAL/Skin/Counter", "UILabel", "text"), "5/23");
+  EXPECT_EQ(record()["Equiped_Skin"], 2);
+}
+
+TEST_F(LobbyScenario, BackKeyTwiceShowsTheExitPanelAndStayReturns) {
+  const std::string back = "1.0 key back\n1.5 key back\n";
+  LobbyRun asked = play("--scene Robby --seconds 2", back);
+  ASSERT_EQ(asked.process.exit_code, 0) << asked.process.output;
+  EXPECT_TRUE(asked.shown("UI_EXIT"));
+  EXPECT_FALSE(asked.shown("UI_NORMAL"));
+  EXPECT_EQ(asked.field("Lobby", "Robby_Script", "robby_state"), 1);
+  LobbyRun stayed = play("--scene Robby --seconds 3", back + "2.2 click UI_EXIT/Stay\n");
+  EXPECT_FALSE(stayed.shown("UI_EXIT"));
+  EXPECT_TRUE(stayed.shown("UI_NORMAL"));
+  EXPECT_EQ(stayed.field("Lobby", "Robby_Script", "robby_state"), 0);
+  LobbyRun quit = play("--scene Robby --seconds 10", back + "2.2 click UI_EXIT/Quit\n");
+  EXPECT_EQ(quit.process.exit_code, 0);
+  EXPECT_EQ(quit.events_starting("quit"), (Lines{"quit"}));
+}
+
+TEST_F(LobbyScenario, TheMatchsLobbyButtonLeadsBackAndPlayStartsAnotherMatch) {
+  // Pause in the match, back to the lobby, then PLAY: Match, Lobby, Match again.
+  LobbyRun r = play("--scene Match --seconds 10",
+                    "3.5 click UI_GAME/Pause\n4.0 click UI_PAUSE/Main\n7.0 click UI_NORMAL/Bottom/Play\n");
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.events_starting("scene "),
+            (Lines{"scene Match", "scene Loading_torobby", "scene Robby", "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(r.snapshot["time_scale"], 1);
+}
+
+TEST_F(LobbyScenario, AutoplayFromTheLobbyGoesBackThroughItAfterEachGameOver) {
+  LobbyRun r = play("--autoplay --scene Robby --matches 2 --seed 4");
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.count("Gameover"), 2);
+  EXPECT_EQ(r.events_starting("scene "),
+            (Lines{"scene Robby", "scene Loading_togame", "scene Match", "scene Loading_torobby", "scene Robby",
+                   "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(r.events_starting("ui_click "),
+            (Lines{"ui_click UI_NORMAL/Bottom/Play", "ui_click UI_OVER/Main", "ui_click UI_NORMAL/Bottom/Play"}));
+  // The best score the lobby shows is the record's.
+  LobbyRun lobby = play("--scene Robby --seconds 0.5");
+  EXPECT_EQ(lobby.field("UI_NORMAL/Top/Score", "UILabel", "text"), std::to_string(record()["MAX_SCORE"].get<int>()));
+}
+
+TEST_F(LobbyScenario, AutoplayFromTheOpeningAgreesToBothScreensAndReachesASecondMatch) {
+  LobbyRun r = play("--autoplay --scene Opening --matches 2 --seed 3 --system-language Korean --network-country de");
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.count("Gameover"), 2);
+  EXPECT_EQ(r.events_starting("ui_click "),
+            (Lines{"ui_click UI_0_ALL/UI_CHECKIMG_KOREA/Item0/Box0", "ui_click UI_0_ALL/UI_CHECKIMG_KOREA/Item1/Box1",
+                   "ui_click UI_0_ALL/UI_CHECKING_GDPR/Accept", "ui_click UI_NORMAL/Bottom/Play",
+                   // The ad controller made in "1_AD" shows its interstitial on the way back.
+                   "ui_click UI_OVER/Main", "ui_click Ads/Interstitial/Close", "ui_click UI_NORMAL/Bottom/Play"}));
+  Lines scenes = r.events_starting("scene ");
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "scene Match"), 2);
+  EXPECT_EQ(scenes.front(), "scene Opening");
+  EXPECT_EQ(scenes.back(), "scene Match");
+  // A device that needs no consent goes straight to the lobby.
+  LobbyRun plain = play("--autoplay --scene Opening --seed 3 --network-country us");
+  EXPECT_EQ(plain.count("Gameover"), 1);
+  EXPECT_EQ(plain.events_starting("ui_click "), (Lines{"ui_click UI_NORMAL/Bottom/Play"}));
+}
+
+}  // namespace
+}  // namespace flick::testing
