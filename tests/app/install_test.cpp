@@ -179,8 +179,10 @@ TEST_F(Installed, TheInstalledGameOpensItsModulesFromThePrefix) {
 // The Debian packages: built with CPack from this build, their control files declare what the
 // game and its modules link, and the game unpacked from its package starts.
 TEST(DebianPackage, DeclaresTheLibrariesOfTheGameAndItsModules) {
-  if (::access("/usr/bin/dpkg-deb", X_OK) != 0 || ::access("/usr/bin/dpkg-shlibdeps", X_OK) != 0)
-    GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is not installed: the Debian package is not built";
+  // CPack reads the binaries' dependencies with dpkg-shlibdeps, which it finds ELF files for with file.
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0 || ::access("/usr/bin/dpkg-shlibdeps", X_OK) != 0 ||
+      ::access("/usr/bin/file", X_OK) != 0)
+    GTEST_SKIP() << "dpkg-deb, dpkg-shlibdeps or file is not installed: the Debian package is not built";
   TempDir dir;
   ProcessResult pack = run_process(
       "cd '" + dir.path() +
