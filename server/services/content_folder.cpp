@@ -67,7 +67,7 @@ Response ContentFolder::handle(const Request& request) const {
 
   constexpr std::string_view kSheets = "/spreadsheets/u/0/d/", kExport = "/export";
   constexpr std::string_view kFiles = "/files/", kData = "/data", kJson = ".json";
-  bool sheet = starts_with(path, kSheets) && ends_with(path, kExport);
+  bool sheet = path.size() >= kSheets.size() + kExport.size() && starts_with(path, kSheets) && ends_with(path, kExport);
   bool file = starts_with(path, kFiles);
   if (!sheet && !file) return status(404, "not found");
   if (request.method != "GET") {
