@@ -108,6 +108,7 @@ TEST(PromotionScenario, AFreshInstallShowsTheHouseAdAndTheFeedFromItsOwnContentT
   EXPECT_NEAR(logo - feed, 15, 2 * kFrame);
   EXPECT_TRUE(r.reached_lobby()) << r.process.output;
   EXPECT_EQ(r.pref("Language"), 0);
+  EXPECT_EQ(r.pref("bgm"), 0) << "the logo scene lets the music play";
   // Nothing went wrong on the way but, for now, the lobby's absence.
   Lines errors;
   std::copy_if(r.log.begin(), r.log.end(), std::back_inserter(errors), [](const std::string& l) {
