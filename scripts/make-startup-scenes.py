@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""make-startup-scenes.py — writes the start-up scenes (Opening, GDPR_MARLWOODS, 1_AD) into
+"""make-startup-scenes.py — writes the start-up scenes (Opening, GDPR_MARLWOODS, 1_AD, PROMO_FEED, PROMO_LOGO) into
 assets/scenes/ from the layout below (run after changing it; the scene files are committed).
 
 Widgets are laid out on the 720x1280 logical screen, origin bottom-left; offsets are from the
@@ -212,11 +212,74 @@ def ad_controller():
         {"type": "AdMobAndroidEventListener", "SendOb": "AdController"}])
 
 
+# The cross-promotion path after the consent screen: the house ad (1_AD), the promotion feed
+# (PROMO_FEED), a short logo scene (PROMO_LOGO), then the lobby.
+APPID = "com.marlwoods.qvt"
+PROMO_SHEET = "1qvt-house-ad_sample"  # assets/promotion/sheets/
+FEED_ANDROID = "promotion_android.json"  # assets/promotion/files/
+FEED_IOS = "promotion_ios.json"
+
+
+def promo_button(name, size, offset, depth, target, message, caption, caption_row, color="#FFFFFF30"):
+    return button(name, size, offset, color, depth, message, caption, caption_row, 30, target=target)
+
+
+def house_ad():
+    """The house ad's objects: the sheet downloader, the driver, and the panel it hides."""
+    return [
+        obj("Sheets", [{"type": "GoSheets"}]),
+        obj("HouseAd", [{"type": "GDriver", "Portrait": True, "APPID": APPID, "URL_GSHEET": PROMO_SHEET,
+                         "URL_GSHEET_IOS": PROMO_SHEET, "AD_OB": "AD_OB", "sheets": "Sheets",
+                         "Img_Texture": "AD_OB/Picture", "NextScene": "PROMO_FEED"}]),
+        obj("AD_OB", [full("UISprite", 4, color="#000000A0")], [
+            obj("Frame", [sprite((572, 1040), (0, -30), 5, "#0C1C3CF6", "panel")]),
+            obj("Badge", [label((120, 44), (-214, 464), "AD", 26, 6, "#FFD24A"), row(83)]),
+            obj("Heading", [label((400, 50), (0, 464), "Recommended Games", 30, 6, "#FFFFFF", shrink=True),
+                            row(80)]),
+            obj("Picture", [place("UITexture", (540, 960), (0, -50), depth=6), {"type": "UIControl"},
+                            {"type": "UIButtonMessage", "target": "HouseAd", "functionName": "OpenURL_",
+                             "trigger": "OnClick"}]),
+            promo_button("Close", (88, 88), (256, 464), 7, "HouseAd", "ToX", "X", None, "#B23B3B"),
+        ]),
+    ]
+
+
 def ad():
-    write("1_AD", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s. "
-          "AdController (kept across scene loads) holds the ad controller and its event relay.", [
-        obj("Main", [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 2}]),
+    write("1_AD", "The house ad: a promoted game's picture from the promotion sheet, tapped to open its store "
+          "page, closed with X; this game's event values are stored from the same sheet. Opens PROMO_FEED "
+          "6.5 s after start at the latest, 1 s after X.", [
+        localisation(),
+        backdrop("#7080A0"),
+        obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),
+        obj("Caption", [label((600, 60), (0, -400), "Loading...", 32, 3, "#D8E4FF", shrink=True), row(70)]),
         ad_controller(),
+    ] + house_ad())
+
+
+def promo_feed():
+    write("PROMO_FEED", "The promotion feed: one of six pictures from the file service's feed, tapped to open its "
+          "address; Skip or 15 s open PROMO_LOGO, and a failed download opens it at once.", [
+        obj("Feed", [{"type": "opernurl", "Android_Game": True, "server_get": FEED_ANDROID,
+                      "server_get_ios": FEED_IOS, "uitexture": "Panel/Picture", "NEXTSCENE": "PROMO_LOGO"}]),
+        localisation(),
+        backdrop("#405070"),
+        obj("Panel", [full("UIWidget")], [
+            obj("Heading", [label((640, 70), (0, 560), "Recommended Games", 44, 3, "#FFFFFF", shrink=True),
+                            row(80)]),
+            obj("Frame", [sprite((520, 900), (0, 40), 2, "#0C1C3CE0", "panel")]),
+            obj("Picture", [place("UITexture", (480, 853), (0, 40), depth=3), {"type": "UIControl"},
+                            {"type": "UIButtonMessage", "target": "Feed", "functionName": "intoad",
+                             "trigger": "OnClick"}]),
+            obj("Hint", [label((640, 44), (0, -460), "Tap the picture to open the game's store page.", 24, 3,
+                               "#D8E4FF", shrink=True), row(81)]),
+            promo_button("Skip", (300, 84), (0, -556), 3, "Feed", "exitbtn", "Skip", 82, "#1565C0"),
+        ]),
+    ])
+
+
+def promo_logo():
+    write("PROMO_LOGO", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s.", [
+        obj("Main", [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 2}]),
         localisation(),
         backdrop("#7080A0"),
         obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),
@@ -229,4 +292,6 @@ if __name__ == "__main__":
     opening()
     consent()
     ad()
+    promo_feed()
+    promo_logo()
     print("scenes written to", os.path.normpath(OUT))

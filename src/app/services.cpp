@@ -15,6 +15,7 @@
 #include "platform/prefs.h"
 #include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
+#include "services/content_folder.h"
 
 namespace flick {
 
@@ -35,6 +36,24 @@ bool load_settings(const Options& o, Settings& settings, std::string* error) {
   }
   return true;
 }
+
+namespace {
+
+// The promotion content shipped in the assets folder, served under the embedded origin: the
+// sheet exports and the file service's feeds and pictures (the default "sheets_base" and
+// "feed_base" point there).
+void serve_promotion_content(Http& http, const std::string& assets_folder) {
+  auto folder = std::make_shared<services::ContentFolder>(assets_folder + "/promotion");
+  EmbeddedHandler serve = [folder](const EmbeddedRequest& r) {
+    services::Request request{r.method, r.query.empty() ? r.path : r.path + "?" + r.query, {}, r.body};
+    services::Response response = folder->handle(request);
+    return EmbeddedResponse{response.status, std::move(response.body)};
+  };
+  http.register_embedded_handler("/spreadsheets/", serve);
+  http.register_embedded_handler("/files/", serve);
+}
+
+}  // namespace
 
 RunServices::RunServices(const Options& options) : assets(options.assets), options_(options) {}
 RunServices::~RunServices() = default;
@@ -80,6 +99,7 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   http_ = std::make_unique<Http>(engine, HttpLimits::from_settings(settings, engine.log()),
                                  virtual_clock ? o.net_latency : -1, o.offline);
   engine.provide<Http>(http_.get());
+  serve_promotion_content(*http_, o.assets);
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
   if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
   engine.provide<FontLookup>(fonts_.get());

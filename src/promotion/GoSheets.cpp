@@ -35,15 +35,6 @@ std::string GoSheets::sheet_address(const Settings& settings, std::string_view s
   return settings.get("sheets_base") + "/spreadsheets/u/0/d/" + id + "/export?format=tsv&id=" + id + "&gid=0";
 }
 
-bool GoSheets::cell_of(std::string_view sheet, int column, int row, std::string& out) {
-  std::vector<std::size_t> starts = line_starts_of(sheet);
-  if (row < 1 || static_cast<std::size_t>(row) > starts.size()) return false;
-  std::size_t begin = starts[static_cast<std::size_t>(row) - 1];
-  std::size_t end =
-      static_cast<std::size_t>(row) < starts.size() ? starts[static_cast<std::size_t>(row)] - 1 : sheet.size();
-  return cell_of_line(sheet.substr(begin, end - begin), column, out);
-}
-
 bool GoSheets::cached_cell(int column, int row, std::string& out) const {
   // The same answer as splitting the whole sheet at every line feed, without doing it per request.
   if (row < 1 || static_cast<std::size_t>(row) > line_starts_.size()) return false;

@@ -37,8 +37,6 @@ class GoSheets : public Component {
   // The export address of the sheet `sheet_id`: the base address (the setting "sheets_base"),
   // "/spreadsheets/u/0/d/", the id, "/export?format=tsv&id=", the id, "&gid=0".
   static std::string sheet_address(const Settings& settings, std::string_view sheet_id);
-  // The text of one cell of `sheet`, or false when the row or column is outside it.
-  static bool cell_of(std::string_view sheet, int column, int row, std::string& out);
 
   static void describe(Describe<GoSheets>& d);
 

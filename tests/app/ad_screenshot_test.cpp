@@ -28,6 +28,9 @@ class AdScreenshots : public ::testing::Test {
     std::ofstream(assets() + "/scenes/Robby.scene") << R"({"objects": [
       {"name": "Main", "components": [{"type": "Main_Scirpt", "Next_Scene": "Loading_togame", "Wait_Time": 1}]},
       {"name": "Banner", "components": [{"type": "ADMOB_MAIN"}]}]})";
+    // The promotion feed is passed at once: the house ad in 1_AD still runs its 6.5 s.
+    std::ofstream(assets() + "/scenes/PROMO_FEED.scene") << R"({"objects": [
+      {"name": "Main", "components": [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 0}]}]})";
   }
   static void TearDownTestSuite() { delete dir_; }
   static std::string assets() { return dir_->file("assets"); }
@@ -54,8 +57,8 @@ class AdScreenshots : public ::testing::Test {
 };
 
 TEST_F(AdScreenshots, TheTopBannerSitsAboveTheMatchsHudAndTheBottomBannerInTheLobby) {
-  // 1_AD at 0 s, the lobby at 2 s, the match at 4 s: 4 s into the match.
-  Picture match = shoot("ad_top_banner_match.png", 8.0, {}, assets());
+  // 1_AD at 0 s (its house ad runs 6.5 s), the lobby at 6.55 s, the match at 8.57 s: 4 s into the match.
+  Picture match = shoot("ad_top_banner_match.png", 12.6, {}, assets());
   ASSERT_EQ(match.image.width, 720);
   // The phone banner, 640 x 100 in the middle of the top band; the band beside it is not the banner.
   EXPECT_GT(match.count(40, 0, 680, 100, pink), 640 * 100 * 6 / 10);
@@ -66,7 +69,7 @@ TEST_F(AdScreenshots, TheTopBannerSitsAboveTheMatchsHudAndTheBottomBannerInTheLo
   EXPECT_GT(match.count(40, 140, 680, 280, white), 2500);
   EXPECT_GT(match.count(0, 800, 720, 1280, grass), 720 * 480 * 7 / 10);
 
-  Picture lobby = shoot("ad_bottom_banner_lobby.png", 2.8, {}, assets());
+  Picture lobby = shoot("ad_bottom_banner_lobby.png", 7.3, {}, assets());
   // The full-width banner along the bottom edge; the phone banner still at the top.
   EXPECT_GT(lobby.count(0, 1180, 720, 1280, purple), 720 * 100 * 6 / 10);
   EXPECT_GT(lobby.count(40, 0, 680, 100, pink), 640 * 100 * 6 / 10);

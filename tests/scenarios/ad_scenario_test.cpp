@@ -99,7 +99,10 @@ class AdJourney : public ::testing::Test {
     std::ofstream(assets() + "/scenes/Robby.scene") << R"({"objects": [
       {"name": "Main", "components": [{"type": "Main_Scirpt", "Next_Scene": "Loading_togame", "Wait_Time": 1}]},
       {"name": "Banner", "components": [{"type": "ADMOB_MAIN"}]}]})";
-    AdRun probe = run(std::string(kAgreed) + "--seconds 9", {}, assets());
+    // The promotion feed is passed at once: the house ad in 1_AD still runs its 6.5 s.
+    std::ofstream(assets() + "/scenes/PROMO_FEED.scene") << R"({"objects": [
+      {"name": "Main", "components": [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 0}]}]})";
+    AdRun probe = run(std::string(kAgreed) + "--seconds 14", {}, assets());
     match_start_ = probe.times("scene Match").empty() ? 0 : probe.times("scene Match")[0];
   }
   static void TearDownTestSuite() { delete dir_; }
@@ -226,8 +229,8 @@ TEST_F(AdJourney, RestartFromGameOverShowsTheInterstitialAndTheNextMatchSeesNoSw
 TEST_F(AdJourney, ANetworkWithoutFillLogsEachFailureAndRestartStillWorks) {
   AdRun r = run(std::string(kAgreed) + "--set ads_fill=0 --seconds " + at(22.5), reference_match(), assets());
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  EXPECT_EQ(r.events("scene "), (Lines{"scene Opening", "scene 1_AD", "scene Robby", "scene Loading_togame",
-                                       "scene Match", "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(r.events("scene "), (Lines{"scene Opening", "scene 1_AD", "scene PROMO_FEED", "scene Robby",
+                                       "scene Loading_togame", "scene Match", "scene Loading_togame", "scene Match"}));
   // Nothing to show: the scene change goes ahead in the frame of the click's release.
   std::vector<double> loading = r.times("scene Loading_togame");
   ASSERT_EQ(loading.size(), 2u);

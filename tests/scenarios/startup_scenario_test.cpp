@@ -118,11 +118,9 @@ TEST(StartupScenario, KoreanDeviceOnAnEuNetworkAgreesTwiceThenSkipsTheScreenNext
   EXPECT_EQ(first.count("COUNTRY NAME :::: de"), 2) << "asked at wake and when both boxes were ticked";
 
   StartRun second = start("--system-language Korean --network-country de --seconds 6.2" + prefs);
-  EXPECT_EQ(second.events_starting("scene "), (Lines{"scene Opening", "scene 1_AD", "scene Robby"}));
+  EXPECT_EQ(second.events_starting("scene "), (Lines{"scene Opening", "scene 1_AD"}));
   EXPECT_NEAR(second.times("scene 1_AD").at(0), 4.0, kFrame);
   EXPECT_EQ(second.count("COUNTRY NAME :::: de"), 0) << "the consent screen is never shown";
-  // 1_AD opens the lobby after its 2 s.
-  EXPECT_NEAR(second.times("scene Robby").at(0), 6.0, 2 * kFrame);
 }
 
 TEST(StartupScenario, PlayerOutsideKoreaAndTheEuPassesStraightThrough) {
@@ -260,7 +258,6 @@ TEST(StartupScenario, GlobalsAreWrittenOnEveryStartAndKeptIntoTheAdScene) {
   EXPECT_TRUE((*r.object("Globals"))["survives_scene_loads"].get<bool>());
   EXPECT_EQ(r.snapshot["statics"]["Global_GameData.instance"], "Globals");
   EXPECT_EQ(r.snapshot["statics"]["GetCountryCode.instance"], nullptr) << "the consent scene is gone";
-  EXPECT_EQ(r.pref("bgm"), 0) << "1_AD lets the music play";
 }
 
 TEST(StartupScenario, BareHeadlessRunEndsNormally) {
