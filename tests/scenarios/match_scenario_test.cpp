@@ -272,5 +272,40 @@ TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
   }
 }
 
+TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
+  // The first ball is in play from 3 s.
+  struct Case {
+    const char* name;
+    const char* script;
+    double seconds;
+    int state;
+  } cases[] = {
+      {"back while playing", "4.0 key back\n", 4.5, 1},
+      {"back again resumes", "4.0 key back\n5.0 key back\n", 5.5, 0},
+      {"back while starting does nothing", "2.0 key back\n", 3.5, 0},
+      {"focus lost while playing", "4.0 focus lost\n", 4.5, 1},
+      {"away before the first ball: paused once it is in play", "2.0 focus lost\n", 3.5, 1},
+      {"back after the focus came back resumes for good", "4.0 focus lost\n4.5 focus gained\n5.0 key back\n", 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string script = dir.file("keys.input");
+    std::ofstream(script) << c.script;
+    GameRun r = play("--scene Match --seed 1 --input " + script + " --seconds " + std::to_string(c.seconds));
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.stat("game_state"), c.state);
+    EXPECT_EQ(r.shown("UI_PAUSE"), c.state == 1);
+    EXPECT_EQ(r.shown("UI_GAME"), c.state == 0);
+    EXPECT_EQ(r.snapshot["time_scale"], c.state == 1 ? 0 : 1);
+  }
+  // One press clicks one control: the pause button, not the resume button it shows.
+  TempDir dir;
+  const std::string script = dir.file("back.input");
+  std::ofstream(script) << "4.0 key back\n";
+  GameRun r = play("--scene Match --seed 1 --input " + script + " --seconds 5");
+  EXPECT_EQ(r.events_starting("ui_click "), (Lines{"ui_click UI_GAME/Pause"}));
+}
+
 }  // namespace
 }  // namespace flick::testing
