@@ -272,6 +272,48 @@ TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
   }
 }
 
+TEST(MatchScenario, FeedbackFollowsTheHintTheBallsDecisionsAndThePanels) {
+  // The reference swipes: a goal at about 5.1 s, a miss at about 10.5 s, the game over at 19 s.
+  struct Point {
+    double seconds;
+    bool hint;
+    float hit_alpha;  // the flick count's alpha: dimmed while the ball takes no more flicks
+    const char* banner;
+  } points[] = {
+      {1.0, true, 1, nullptr},           // starting
+      {3.8, true, 1, nullptr},           // the first ball waits for its first flick
+      {4.4, false, 1, nullptr},          // flicked: the hint is over
+      {5.3, false, 0.3f, "EF_GOAL"},     // scored
+      {8.3, false, 1, nullptr},          // the next ball
+      {10.7, false, 0.3f, "EF_NOGOAL"},  // landed short
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.seconds);
+    GameRun r = reference(p.seconds);
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.shown("Hint/Panel"), p.hint);
+    for (const Json& c : (*r.object("UI_GAME/Label_INGAME_HIT"))["components"]) {
+      if (c["type"] == "UILabel") {
+        EXPECT_FLOAT_EQ(c["fields"]["color"][3].get<float>(), p.hit_alpha);
+      }
+    }
+    if (p.banner) {
+      EXPECT_TRUE(r.shown(std::string(p.banner) + "/Banner/Text"));
+    }
+  }
+  EXPECT_EQ(reference(5.3).label("EF_GOAL/Banner/Text"), "GOAL!");
+  EXPECT_EQ(reference(10.7).label("EF_NOGOAL/Banner/Text"), "MISS");
+
+  // The pause panel shows the score; the game-over panel the best, as stored at the game over.
+  TempDir dir;
+  const std::string script = dir.file("pause.input");
+  std::ofstream(script) << "4.0 down 360 300\n4.1 move 375 450\n4.25 up 400 727\n6.5 key back\n";
+  GameRun paused = play("--scene Match --seed 1 --input " + script + " --seconds 7");
+  EXPECT_EQ(paused.label("UI_PAUSE/Label_SCORE"), "1");
+  GameRun over = reference(19.8);
+  EXPECT_EQ(over.label("UI_OVER/Label_BEST"), "2");
+}
+
 TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
   // The first ball is in play from 3 s.
   struct Case {
