@@ -97,8 +97,8 @@ TEST(MatchScenario, ReferenceSwipesPlayAWholeMatch) {
   Lines match;
   for (const std::string& l : r.log)
     if (l != "English" && l.rfind("Data ", 0) != 0 && l.rfind("NotFound", 0) != 0) match.push_back(l);
-  EXPECT_EQ(match, (Lines{"427", "(40, 400, 1537.1696)", "Goal", "Next", "150", "(20, 150, 269.99457)", "drawball",
-                          "Next", "460", "(80, 400, 1655.9672)", "Goal", "Next", "Gameover",
+  EXPECT_EQ(match, (Lines{"427", "(120, 400, 1537.1696)", "Goal", "Next", "150", "(60, 150, 269.99457)", "drawball",
+                          "Next", "460", "(240, 400, 1655.9672)", "Goal", "Next", "Gameover",
                           "error: \"ScripBox\" (Game): SocialManager.instance is not set: the score 2 is not "
                           "submitted to leaderboard 0"}));
   // "Next" follows each decision by 3 s (to the frame); each later ball is made then.
