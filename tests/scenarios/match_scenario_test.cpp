@@ -312,6 +312,18 @@ TEST(MatchScenario, FeedbackFollowsTheHintTheBallsDecisionsAndThePanels) {
   EXPECT_EQ(paused.label("UI_PAUSE/Label_SCORE"), "1");
   GameRun over = reference(19.8);
   EXPECT_EQ(over.label("UI_OVER/Label_BEST"), "2");
+
+  // The sounds: the net's swish with the goal, the whistle once the match is over, not before.
+  auto playing = [](const GameRun& r, const std::string& path) {
+    if (!r.object(path)) return false;
+    for (const Json& c : (*r.object(path))["components"]) {
+      if (c["type"] == "AudioSource") return c["fields"]["playing"].get<bool>();
+    }
+    return false;
+  };
+  EXPECT_TRUE(playing(reference(5.3), "EF_GOAL/Net"));
+  EXPECT_FALSE(playing(reference(18.9), "UI_OVER/Whistle"));
+  EXPECT_TRUE(playing(over, "UI_OVER/Whistle"));
 }
 
 TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
