@@ -274,8 +274,45 @@ def checkbox():
     write_png("tick.png", n, n, tick)
 
 
+def capsule(px, py, ax, ay, bx, by, r):
+    """Signed distance from (px, py) to a capsule from (ax, ay) to (bx, by) of radius r."""
+    vx, vy, wx, wy = bx - ax, by - ay, px - ax, py - ay
+    t = max(0.0, min(1.0, (wx * vx + wy * vy) / (vx * vx + vy * vy)))
+    return math.hypot(wx - vx * t, wy - vy * t) - r
+
+
+def hand():
+    """A pointing hand, index finger up: the swipe hint's cursor. White with a dark outline."""
+    n = 128
+
+    def shape(x, y):
+        parts = [
+            capsule(x, y, 44, 20, 44, 70, 11),  # index finger, on the thumb's side
+            capsule(x, y, 50, 98, 84, 98, 24),  # palm
+            capsule(x, y, 62, 74, 62, 92, 10),  # the other three fingers, curled into the palm
+            capsule(x, y, 78, 78, 78, 94, 10),
+            capsule(x, y, 93, 84, 93, 98, 9),
+            capsule(x, y, 36, 90, 20, 72, 9),  # thumb
+            capsule(x, y, 64, 112, 64, 124, 22),  # wrist
+        ]
+        return min(parts)
+
+    def px(x, y):
+        d = shape(x + 0.5, y + 0.5)
+        outline = 1 - smooth(-0.8, 0.8, d - 3.5)  # the shape grown by the outline's width
+        fill = 1 - smooth(-0.8, 0.8, d)
+        shade = 1 - 0.12 * smooth(40, 120, y)
+        col = mix((30, 34, 44), (255 * shade, 246 * shade, 236 * shade), fill)
+        return (*col, 255 * outline)
+
+    write_png("hand.png", n, n, px)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if sys.argv[1:] == ["hand"]:  # only the hint's hand, leaving the other files as they are
+        hand()
+        return 0
     grass()
     ball()
     net()
@@ -285,6 +322,7 @@ def main():
     logo()
     splash()
     checkbox()
+    hand()
     print("textures written to", os.path.normpath(OUT))
 
 

@@ -29,6 +29,13 @@ class Input {
   bool pointer_held() const { return pointer_.held; }
   // The back key (Escape on a desktop) went down this frame.
   bool back_key_went_down() const { return back_key_; }
+  // Reads the back key and consumes it: readers after this one see it up for the rest of the
+  // frame, so one press acts once (a control that handles it hides the one it opens).
+  bool take_back_key() {
+    bool down = back_key_;
+    back_key_ = false;
+    return down;
+  }
   // Whether the window has the focus (a headless run has it until the script says otherwise).
   bool has_focus() const { return focused_; }
   // The focus was lost, or gained, during this frame (both when it went and came back).

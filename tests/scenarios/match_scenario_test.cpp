@@ -97,8 +97,8 @@ TEST(MatchScenario, ReferenceSwipesPlayAWholeMatch) {
   Lines match;
   for (const std::string& l : r.log)
     if (l != "English" && l.rfind("Data ", 0) != 0 && l.rfind("NotFound", 0) != 0) match.push_back(l);
-  EXPECT_EQ(match, (Lines{"427", "(40, 400, 1537.1696)", "Goal", "Next", "150", "(20, 150, 269.99457)", "drawball",
-                          "Next", "460", "(80, 400, 1655.9672)", "Goal", "Next", "Gameover",
+  EXPECT_EQ(match, (Lines{"427", "(120, 400, 1537.1696)", "Goal", "Next", "150", "(60, 150, 269.99457)", "drawball",
+                          "Next", "460", "(240, 400, 1655.9672)", "Goal", "Next", "Gameover",
                           "error: \"ScripBox\" (Game): SocialManager.instance is not set: the score 2 is not "
                           "submitted to leaderboard 0"}));
   // "Next" follows each decision by 3 s (to the frame); each later ball is made then.
@@ -269,6 +269,95 @@ TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
     EXPECT_EQ(later.count("427"), 1) << "the next real swipe is measured from its own press";
     EXPECT_EQ(later.label("UI_GAME/Label_INGAME_HIT"), "1");
   }
+}
+
+TEST(MatchScenario, FeedbackFollowsTheHintTheBallsDecisionsAndThePanels) {
+  // The reference swipes: a goal at about 5.1 s, a miss at about 10.5 s, the game over at 19 s.
+  struct Point {
+    double seconds;
+    bool hint;
+    float hit_alpha;  // the flick count's alpha: dimmed while the ball takes no more flicks
+    const char* banner;
+  } points[] = {
+      {1.0, true, 1, nullptr},           // starting
+      {3.8, true, 1, nullptr},           // the first ball waits for its first flick
+      {4.4, false, 1, nullptr},          // flicked: the hint is over
+      {5.3, false, 0.3f, "EF_GOAL"},     // scored
+      {8.3, false, 1, nullptr},          // the next ball
+      {10.7, false, 0.3f, "EF_NOGOAL"},  // landed short
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.seconds);
+    GameRun r = reference(p.seconds);
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.shown("Hint/Panel"), p.hint);
+    for (const Json& c : (*r.object("UI_GAME/Label_INGAME_HIT"))["components"]) {
+      if (c["type"] == "UILabel") {
+        EXPECT_FLOAT_EQ(c["fields"]["color"][3].get<float>(), p.hit_alpha);
+      }
+    }
+    if (p.banner) {
+      EXPECT_TRUE(r.shown(std::string(p.banner) + "/Banner/Text"));
+    }
+  }
+  EXPECT_EQ(reference(5.3).label("EF_GOAL/Banner/Text"), "GOAL!");
+  EXPECT_EQ(reference(10.7).label("EF_NOGOAL/Banner/Text"), "MISS");
+
+  // The pause panel shows the score; the game-over panel the best, as stored at the game over.
+  TempDir dir;
+  const std::string script = dir.file("pause.input");
+  std::ofstream(script) << "4.0 down 360 300\n4.1 move 375 450\n4.25 up 400 727\n6.5 key back\n";
+  GameRun paused = play("--scene Match --seed 1 --input " + script + " --seconds 7");
+  EXPECT_EQ(paused.label("UI_PAUSE/Label_SCORE"), "1");
+  GameRun over = reference(19.8);
+  EXPECT_EQ(over.label("UI_OVER/Label_BEST"), "2");
+
+  // The sounds: the net's swish with the goal, the whistle once the match is over, not before.
+  auto playing = [](const GameRun& r, const std::string& path) {
+    if (!r.object(path)) return false;
+    for (const Json& c : (*r.object(path))["components"]) {
+      if (c["type"] == "AudioSource") return c["fields"]["playing"].get<bool>();
+    }
+    return false;
+  };
+  EXPECT_TRUE(playing(reference(5.3), "EF_GOAL/Net"));
+  EXPECT_FALSE(playing(reference(18.9), "UI_OVER/Whistle"));
+  EXPECT_TRUE(playing(over, "UI_OVER/Whistle"));
+}
+
+TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
+  // The first ball is in play from 3 s.
+  struct Case {
+    const char* name;
+    const char* script;
+    double seconds;
+    int state;
+  } cases[] = {
+      {"back while playing", "4.0 key back\n", 4.5, 1},
+      {"back again resumes", "4.0 key back\n5.0 key back\n", 5.5, 0},
+      {"back while starting does nothing", "2.0 key back\n", 3.5, 0},
+      {"focus lost while playing", "4.0 focus lost\n", 4.5, 1},
+      {"away before the first ball: paused once it is in play", "2.0 focus lost\n", 3.5, 1},
+      {"back after the focus came back resumes for good", "4.0 focus lost\n4.5 focus gained\n5.0 key back\n", 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string script = dir.file("keys.input");
+    std::ofstream(script) << c.script;
+    GameRun r = play("--scene Match --seed 1 --input " + script + " --seconds " + std::to_string(c.seconds));
+    ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.stat("game_state"), c.state);
+    EXPECT_EQ(r.shown("UI_PAUSE"), c.state == 1);
+    EXPECT_EQ(r.shown("UI_GAME"), c.state == 0);
+    EXPECT_EQ(r.snapshot["time_scale"], c.state == 1 ? 0 : 1);
+  }
+  // One press clicks one control: the pause button, not the resume button it shows.
+  TempDir dir;
+  const std::string script = dir.file("back.input");
+  std::ofstream(script) << "4.0 key back\n";
+  GameRun r = play("--scene Match --seed 1 --input " + script + " --seconds 5");
+  EXPECT_EQ(r.events_starting("ui_click "), (Lines{"ui_click UI_GAME/Pause"}));
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ void GlRenderer::bind_target() {
 
 void GlRenderer::present(const Viewport& vp, int window_width, int window_height) {
   if (!ok() || !impl_->draw_fbo) return;
+  impl_->pass_timer.begin();
   impl_->resolve();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, window_width, window_height);
@@ -91,6 +92,7 @@ void GlRenderer::present(const Viewport& vp, int window_width, int window_height
   glBlitFramebuffer(0, 0, width_, height_, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
                     vp.width == width_ && vp.height == height_ ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  impl_->pass_timer.mark("present");
 }
 
 bool GlRenderer::read_pixels(Image& out) {

@@ -104,7 +104,9 @@ void GlRenderer::render() {
   m.trails.clear();
   m.widgets.clear();
   m.sun = nullptr;
+  m.pass_timer.begin();
   for (GameObject* root : engine_.roots()) m.gather(*root, Mat4::identity());
+  m.pass_timer.mark("gather");
 
   bind_target();
   glDisable(GL_SCISSOR_TEST);
@@ -119,6 +121,7 @@ void GlRenderer::render() {
   }
   for (std::size_t i = 0; i < m.cameras.size(); ++i) m.draw_camera(m.cameras[i], i == 0);
   m.draw_ui();
+  m.pass_timer.mark("ui");
   m.drop_stale_text();
   m.drop_released_images();
   glBindVertexArray(0);

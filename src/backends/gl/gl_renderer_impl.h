@@ -10,6 +10,7 @@
 //   gl_ui_pass.cpp       the UI toolkit's sprites, textures and labels over the scene
 //   gl_text_cache.cpp    label pictures: laid out by the text backend, capped, kept while in use
 //   gl_framebuffers.cpp  the game's framebuffer, presenting it in the window, reading it back
+//   gl_pass_timer.cpp    the cost of each pass, for the frame-rate bench
 #pragma once
 
 #include <epoxy/gl.h>
@@ -25,6 +26,7 @@
 
 #include "backends/gl/gl_math.h"
 #include "backends/gl/gl_meshes.h"
+#include "backends/gl/gl_pass_timer.h"
 #include "backends/gl/gl_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/directional_light.h"
@@ -129,6 +131,7 @@ struct GlRenderer::Impl {
   GlMaterial fallback;
   std::uint64_t frame = 0;
   int draw_calls = 0;
+  GlPassTimer pass_timer;  // off unless the bench asks for it
 
   // Gathered each frame.
   struct CameraItem {

@@ -175,6 +175,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
     glDepthMask(GL_TRUE);
     glUseProgram(mesh_program.id);
   }
+  pass_timer.mark("scene");
 
   if (shadow_strength > 0 && sun_dir.y < -0.05f) {
     // Each pixel of ground darkens once, however many shapes overlap there.
@@ -204,14 +205,17 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
     glDisable(GL_STENCIL_TEST);
     glUseProgram(mesh_program.id);
   }
+  pass_timer.mark("shadow");
 
   std::sort(clear.begin(), clear.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const MeshDraw& d : clear) draw_mesh(d);
+  pass_timer.mark("see-through");
 
   draw_effects(view_proj, eye, cam_right, cam_up);
+  pass_timer.mark("effects");
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

@@ -161,6 +161,12 @@ void UIEventSystem::deselect(GameObject& object) {
   if (selected_.get() == &object) select(nullptr);
 }
 
+void UIEventSystem::click(GameObject& object) {
+  if (!object.alive() || !object.active()) return;
+  engine_.trace("ui_click", object.path());
+  send(&object, "OnClick");
+}
+
 void UIEventSystem::control_shown(UIControl& control) {
   if (scheme_ == InputScheme::kController) return;
   GameObject& object = control.game_object();

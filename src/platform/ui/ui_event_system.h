@@ -65,6 +65,9 @@ class UIEventSystem : public FrameService {
   void select(GameObject* object);
   // Clears the selection when `object` is the selected one.
   void deselect(GameObject& object);
+  // Clicks `object` as the pointer would ("OnClick", traced as ui_click) without a double-click
+  // count; for keys that stand for a control (the back key).
+  void click(GameObject& object);
 
   // For UIControl: a started control was shown again, or a control was hidden.
   void control_shown(UIControl& control);
