@@ -204,11 +204,24 @@ def ad():
     write("1_AD", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s.", [
         obj("Main", [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 2}]),
         localisation(),
+        *online_objects(),
         backdrop("#7080A0"),
         obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),
         obj("Title", [label((680, 110), (0, -90), TITLE, 84, 3, "#FFFFFF", "UI_TITLE", shrink=True)]),
         obj("Caption", [label((600, 60), (0, -400), "Loading...", 32, 3, "#D8E4FF", shrink=True), row(70)]),
     ])
+
+
+# ---- online services (begin) ------------------------------------------------------------------
+# The play-services controller and its event relay, so that the silent sign-in has finished before
+# the lobby asks for the rank. Identifiers are settings (assets/settings.json).
+def online_objects():
+    return [obj("SocialManager", [
+        {"type": "SocialManager", "A_Rank": [{"setting": "play_board_best_score"}], "I_Rank": [],
+         "A_Achieve": [{"setting": "play_achievement_first_goal"}, {"setting": "play_achievement_ten_goals"},
+                       {"setting": "play_achievement_perfect_match"}], "I_Achieve": []},
+        {"type": "GPGSEventListener", "SendOb": "SocialManager"}])]
+# ---- online services (end) --------------------------------------------------------------------
 
 
 if __name__ == "__main__":

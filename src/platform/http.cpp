@@ -285,7 +285,9 @@ struct RequestSpec {
 
 static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, RequestSpec spec);
 
-HttpDownload Http::get_text(std::string url) { return make_request(core_, {"GET", Kind::kText, std::move(url)}); }
+HttpDownload Http::get_text(std::string url, std::vector<HttpHeader> headers) {
+  return make_request(core_, {"GET", Kind::kText, std::move(url), {}, std::move(headers)});
+}
 HttpDownload Http::get_bytes(std::string url) { return make_request(core_, {"GET", Kind::kBytes, std::move(url)}); }
 HttpDownload Http::get_image(std::string url) { return make_request(core_, {"GET", Kind::kImage, std::move(url)}); }
 HttpDownload Http::post_json(std::string url, std::string json, std::vector<HttpHeader> headers) {

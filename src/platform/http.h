@@ -114,7 +114,8 @@ class Http {
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
 
-  HttpDownload get_text(std::string url);
+  // `headers` go with the request (an Authorization header, say).
+  HttpDownload get_text(std::string url, std::vector<HttpHeader> headers = {});
   HttpDownload get_bytes(std::string url);  // capped as an image
   HttpDownload get_image(std::string url);
   HttpDownload post_json(std::string url, std::string json, std::vector<HttpHeader> headers = {});
