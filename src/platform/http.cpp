@@ -268,6 +268,11 @@ const HttpLimits& Http::limits() const { return core_->limits; }
 std::size_t Http::pending() const { return core_->pending.size(); }
 
 void Http::register_embedded_handler(std::string path_prefix, EmbeddedHandler handler) {
+  for (auto& [prefix, existing] : core_->handlers)
+    if (prefix == path_prefix) {
+      existing = std::move(handler);
+      return;
+    }
   core_->handlers.emplace_back(std::move(path_prefix), std::move(handler));
 }
 

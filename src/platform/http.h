@@ -121,7 +121,8 @@ class Http {
   HttpDownload post_json(std::string url, std::string json, std::vector<HttpHeader> headers = {});
 
   // Requests to kEmbeddedOrigin whose path begins with `path_prefix` ("/v1/") go to `handler`,
-  // called on the main thread when the request is made.
+  // called on the main thread when the request is made. A handler registered again for the same
+  // prefix replaces the one before (a test's stand-in for the run's own service).
   void register_embedded_handler(std::string path_prefix, EmbeddedHandler handler);
 
   // The loop calls this before each frame, with that frame's start: it moves transfers on and

@@ -27,7 +27,8 @@ TEST_P(MatchTexts, ThePanelsReadInThePlayersLanguage) {
   const Expected& e = GetParam();
   TestWorld w(FLICK_ASSETS_DIR);
   w.use_physics(make_bullet_world());
-  w.settings().set("store_key", "ZQ8P");
+  // The shipped settings: the scene takes some of its values from them.
+  ASSERT_TRUE(w.settings().load_file(std::string(FLICK_ASSETS_DIR) + "/settings.json", nullptr));
   // The save-data manager of the earlier screens survives into the match; the language is the
   // player's choice made after it woke.
   ASSERT_NE(Singleton<DataManager>::Instance(), nullptr);
