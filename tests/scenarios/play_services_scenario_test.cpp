@@ -57,6 +57,8 @@ TEST(PlayServicesScenario, AnAutoplayedMatchSubmitsItsScoreAndTheSecretIsNeverSh
   const std::string secret = store->get_string(HttpPlayServices::kInstallSecretKey);
   ASSERT_EQ(secret.size(), 64u);
   EXPECT_EQ(top[0].player_id, id);
+  // The match alone makes no user identifier: the name comes from the player identifier.
+  ASSERT_FALSE(store->has_key("USERID"));
   EXPECT_EQ(storage->find_player(id)->display_name, "Player " + id.substr(id.size() - 4));
   store.reset();
 

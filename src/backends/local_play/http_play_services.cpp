@@ -166,13 +166,24 @@ bool HttpPlayServices::ensure_identity() {
   return true;
 }
 
+std::string HttpPlayServices::display_name_for_sign_in() const {
+  // "Player " and the last four characters of the game's user identifier (the player identifier's
+  // before the game has made one), whole UTF-8 characters counted.
+  std::string user = engine_->prefs().get_string(kUserIdKey);
+  const std::string& from = user.empty() ? player_id_ : user;
+  std::size_t start = from.size();
+  for (int n = 0; n < 4 && start > 0;) {
+    --start;
+    if ((static_cast<unsigned char>(from[start]) & 0xC0) != 0x80) ++n;
+  }
+  return "Player " + from.substr(start);
+}
+
 void HttpPlayServices::attempt_silent_sign_in() {
   if (signed_in_ || signing_in_ || !engine_) return;
   Http* h = http("not signed in");
   if (!h || !ensure_identity()) return;
-  Json body = {{"player_id", player_id_},
-               {"secret", secret_},
-               {"display_name", "Player " + player_id_.substr(player_id_.size() - 4)}};
+  Json body = {{"player_id", player_id_}, {"secret", secret_}, {"display_name", display_name_for_sign_in()}};
   signing_in_ = true;
   request(Kind::kSignIn, h->post_json(url("/v1/sign-in"), body.dump()));
 }

@@ -5,7 +5,8 @@
 // Sign-in is silent: the first one makes a random player identifier and install secret from the
 // operating system's random source and keeps them in the preference store (kPlayerIdKey,
 // kInstallSecretKey); the service binds the identifier to the secret on first use and refuses
-// another secret later. The display name is "Player " and the identifier's last four characters.
+// another secret later. The display name is "Player " and the last four characters of the game's
+// user identifier (the preference "USERID"; the player identifier's while there is none).
 // The signed-in state lasts for the whole process: the bridge belongs to the run's services, not
 // to a scene, and is attached to each engine that plays.
 //
@@ -45,6 +46,7 @@ class HttpPlayServices : public PlayServices, public FrameService {
   static constexpr const char* kPlayerIdKey = "play_player_id";
   static constexpr const char* kInstallSecretKey = "play_install_secret";  // in kSecretPrefKeys
   static constexpr const char* kBaseSetting = "play_services_base";
+  static constexpr const char* kUserIdKey = "USERID";  // the game's user identifier
 
   explicit HttpPlayServices(PlayTexts texts = {});
   ~HttpPlayServices() override;
@@ -88,6 +90,7 @@ class HttpPlayServices : public PlayServices, public FrameService {
   std::vector<HttpHeader> auth() const;
   std::string url(std::string_view path) const;
   bool ensure_identity();
+  std::string display_name_for_sign_in() const;
   void request(Kind kind, HttpDownload download, std::string id = {}, bool notify = false, std::uint64_t screen = 0);
   void handle(Pending& p);
   void deliver(const PlayLeaderboardEntry& entry);

@@ -124,8 +124,11 @@ TEST(HttpPlayServices, TwoPlayersSignInSilentlyAndSeeEachOthersRanks) {
   EXPECT_EQ(secret.size(), 64u);
   EXPECT_EQ(a.play().local_player().display_name, "Player " + id.substr(12));
   EXPECT_EQ(a.play().local_player().player_id, id);
+  // With the game's user identifier, the name ends with its last four characters.
+  b.world().prefs().set_string("USERID", "ABCDEF-straße");
   b.sign_in();
   ASSERT_TRUE(b.play().is_signed_in());
+  EXPECT_EQ(b.play().local_player().display_name, "Player raße");
   EXPECT_NE(b.world().prefs().get_string(HttpPlayServices::kPlayerIdKey), id);
 
   a.play().submit_score("best_score", 57, "");
