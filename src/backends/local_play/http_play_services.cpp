@@ -317,6 +317,13 @@ PlayScreens* HttpPlayServices::screens() {
 
 void HttpPlayServices::handle(Pending& p) {
   const HttpResult& r = p.download.result();
+  if (!r.ok && r.status == 401 && p.kind != Kind::kSignIn && signed_in_) {
+    // The token is no longer live (the same player signed in elsewhere): signed out, so that the
+    // next sign-in attempt makes a fresh one.
+    signed_in_ = false;
+    token_.clear();
+    info("signed out: the service no longer takes this sign-in");
+  }
   // A failed transfer already wrote its line (the HTTP layer's "error: http: ..."); it changes nothing.
   std::optional<Json> j = r.ok ? parse(r) : std::nullopt;
   if (r.ok && !j)

@@ -187,6 +187,25 @@ TEST(HttpPlayServices, ASignInWithAnotherSecretIsRefusedAndThePlayerStaysSignedO
   EXPECT_EQ(other.http().pending(), 0u);
 }
 
+TEST(HttpPlayServices, ATokenTheServiceNoLongerTakesSignsThePlayerOutUntilTheNextSignIn) {
+  TempDir dir;
+  const std::string storage = "sqlite:" + dir.file("services.sqlite3");
+  Game first(storage), copy(storage);
+  first.sign_in();
+  for (const char* key : {HttpPlayServices::kPlayerIdKey, HttpPlayServices::kInstallSecretKey})
+    copy.world().prefs().set_string(key, first.world().prefs().get_string(key));
+  copy.sign_in();  // the same player on another machine: the first token stops working
+  ASSERT_TRUE(copy.play().is_signed_in());
+  first.play().submit_score("best_score", 9, "");
+  first.frames();
+  EXPECT_FALSE(first.play().is_signed_in());
+  first.sign_in();
+  EXPECT_TRUE(first.play().is_signed_in());
+  first.play().submit_score("best_score", 9, "");
+  first.frames();
+  EXPECT_TRUE(first.world().logged("play services: best on best_score is 9, rank 1"));
+}
+
 TEST(HttpPlayServices, OfflineTheSignInFailsWithOneLine) {
   Game g("sqlite::memory:", /*offline=*/true);
   g.sign_in();
