@@ -253,6 +253,7 @@ def ad():
         obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),
         obj("Caption", [label((600, 60), (0, -400), "Loading...", 32, 3, "#D8E4FF", shrink=True), row(70)]),
         ad_controller(),
+        *online_objects(),
     ] + house_ad())
 
 
@@ -286,6 +287,18 @@ def promo_logo():
         obj("Title", [label((680, 110), (0, -90), TITLE, 84, 3, "#FFFFFF", "UI_TITLE", shrink=True)]),
         obj("Caption", [label((600, 60), (0, -400), "Loading...", 32, 3, "#D8E4FF", shrink=True), row(70)]),
     ])
+
+
+# ---- online services (begin) ------------------------------------------------------------------
+# The play-services controller and its event relay, so that the silent sign-in has finished before
+# the lobby asks for the rank. Identifiers are settings (assets/settings.json).
+def online_objects():
+    return [obj("SocialManager", [
+        {"type": "SocialManager", "A_Rank": [{"setting": "play_board_best_score"}], "I_Rank": [],
+         "A_Achieve": [{"setting": "play_achievement_first_goal"}, {"setting": "play_achievement_ten_goals"},
+                       {"setting": "play_achievement_perfect_match"}], "I_Achieve": []},
+        {"type": "GPGSEventListener", "SendOb": "SocialManager"}])]
+# ---- online services (end) --------------------------------------------------------------------
 
 
 if __name__ == "__main__":

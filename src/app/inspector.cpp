@@ -67,6 +67,10 @@ int run_inspector(const Options& o, LogSink& out) {
           continue;
         }
         const std::string& text = std::get<std::string>(entry.value);
+        if (pref_value_is_secret(entry.key)) {
+          out.write_line(shown_key(entry.key) + ": " + std::string(kHiddenPrefValue));
+          continue;
+        }
         auto record = records.find(entry.key);
         if (record == records.end()) {
           out.write_line(shown_key(entry.key) + ": " + shown_text(text));

@@ -6,15 +6,21 @@
 #include "backends/desktop/xdg_open_link_handler.h"
 #include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/local_ads/local_ad_network.h"
+#include "backends/local_play/embedded_play_service.h"
+#include "backends/local_play/http_play_services.h"
 #include "backends/png/png_image_decoder.h"
 #include "backends/sqlite/sqlite_pref_store.h"
+#include "localisation/DataTableManager.h"
+#include "localisation/FontManager.h"
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/link_opener.h"
 #include "platform/physics.h"
+#include "platform/play_services.h"
 #include "platform/prefs.h"
 #include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
+#include "platform/ui/ui_label.h"
 #include "services/content_folder.h"
 
 namespace flick {
@@ -100,6 +106,7 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
                                  virtual_clock ? o.net_latency : -1, o.offline);
   engine.provide<Http>(http_.get());
   serve_promotion_content(*http_, o.assets);
+  install_play_services(engine);
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
   if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
   engine.provide<FontLookup>(fonts_.get());
@@ -115,7 +122,47 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   return ui;
 }
 
+// The leaderboard service answers the embedded origin in-process, its SQLite file beside the
+// preference store ("prefs.sqlite3" keeps its boards in "prefs-services.sqlite3"; in memory with
+// the store). The bridge is the run's, so the player stays signed in across scenes.
+void RunServices::install_play_services(Engine& engine) {
+  if (!embedded_play_) {
+    std::string storage = "sqlite::memory:";
+    const Options& o = options_;
+    if (prefs && o.prefs != ":memory:") {
+      std::string path = o.prefs.empty() ? default_prefs_path() : o.prefs;
+      auto dot = path.rfind('.');
+      auto slash = path.rfind('/');
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+      storage = "sqlite:" + path + "-services.sqlite3";
+    }
+    embedded_play_ = std::make_unique<EmbeddedPlayService>(options_.assets + "/services.json", storage);
+  }
+  embedded_play_->register_on(*http_, engine.log());
+  if (!play_) {
+    PlayTexts texts;
+    texts.text = [](int row) -> std::optional<std::string> {
+      DataTableManager* tables = DataTableManager::Instance.get();
+      return tables ? tables->GetLanguageData(row) : std::nullopt;
+    };
+    texts.localise = [](UILabel& label) {
+      FontManager* fonts = FontManager::Instance.get();
+      Engine* engine = Engine::current();
+      if (!fonts || !engine) return;
+      int language = engine->prefs().get_int(DataTableManager::kLanguageKey);
+      if (fonts->has_entry(language)) fonts->apply(label, language);
+    };
+    play_ = std::make_unique<HttpPlayServices>(std::move(texts));
+  }
+  play_->attach(engine);
+  engine.provide<PlayServices>(play_.get());
+}
+
 void RunServices::end_play(Engine& engine) {
+  if (play_) {
+    engine.provide<PlayServices>(nullptr);
+    play_->detach();
+  }
   engine.provide<Http>(nullptr);
   engine.provide<SystemLinkHandler>(nullptr);
   engine.provide<Ads>(nullptr);

@@ -27,6 +27,8 @@ class ReportingPrefStore;
 class FontLookup;
 class Http;
 class SystemLinkHandler;
+class EmbeddedPlayService;
+class HttpPlayServices;
 
 // The settings file of the assets folder with the command line's --set overrides, as the game
 // reads it; false with a usage error.
@@ -58,6 +60,9 @@ class RunServices {
   // downloads in flight, the link handler); call it before the engine ends.
   void end_play(Engine& engine);
 
+  // The play services of every playing engine (kept signed in for the whole process).
+  HttpPlayServices* play_services() const { return play_.get(); }
+
   Settings settings;
   AssetLibrary assets;
   std::unique_ptr<Device> device;
@@ -72,6 +77,9 @@ class RunServices {
   std::unique_ptr<Http> http_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Ads> ads_;  // the local ad network (backends/local_ads/)
+  std::unique_ptr<EmbeddedPlayService> embedded_play_;
+  std::unique_ptr<HttpPlayServices> play_;
+  void install_play_services(Engine& engine);
   const Options& options_;
 };
 

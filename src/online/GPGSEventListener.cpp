@@ -23,9 +23,11 @@ void GPGSEventListener::on_player_entry_loaded(const PlayLeaderboardEntry& entry
   if (!rank_fits) report_error("the service sent the rank " + std::to_string(entry.rank) + ": ignored");
   if (SendOb && rank_fits)
     SendOb->send_message("Get_OnLocalUserScoreLoaded", static_cast<int>(entry.rank), Receiver::kNotRequired);
+  // The player's name is left out: it is made from a random identifier, and a seeded run's log
+  // repeats.
   debug_log("loadCurrentPlayerLeaderboardScoreSucceededEvent leaderboard=" + entry.leaderboard_id +
             " rank=" + std::to_string(entry.rank) + " score=" + std::to_string(entry.score) +
-            " scope=" + play_time_scope_name(entry.scope) + " player=" + entry.display_name);
+            " scope=" + play_time_scope_name(entry.scope));
 }
 
 void GPGSEventListener::describe(Describe<GPGSEventListener>& d) { d.field("SendOb", &GPGSEventListener::SendOb); }

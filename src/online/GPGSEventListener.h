@@ -1,6 +1,8 @@
 // GPGSEventListener.h — relays the play services' events to the online-services controller: when
 // the player's own leaderboard entry arrives, its rank goes to SendOb as the message
-// "Get_OnLocalUserScoreLoaded", and the entry is written to the debug log.
+// "Get_OnLocalUserScoreLoaded", and the entry is written to the debug log as
+// "loadCurrentPlayerLeaderboardScoreSucceededEvent leaderboard=ID rank=N score=N scope=all-time"
+// (no player name: the log of a seeded run repeats).
 //
 // It listens only while it is active: a relay that was hidden or destroyed receives nothing.
 #pragma once

@@ -268,6 +268,11 @@ const HttpLimits& Http::limits() const { return core_->limits; }
 std::size_t Http::pending() const { return core_->pending.size(); }
 
 void Http::register_embedded_handler(std::string path_prefix, EmbeddedHandler handler) {
+  for (auto& [prefix, existing] : core_->handlers)
+    if (prefix == path_prefix) {
+      existing = std::move(handler);
+      return;
+    }
   core_->handlers.emplace_back(std::move(path_prefix), std::move(handler));
 }
 
@@ -285,7 +290,9 @@ struct RequestSpec {
 
 static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, RequestSpec spec);
 
-HttpDownload Http::get_text(std::string url) { return make_request(core_, {"GET", Kind::kText, std::move(url)}); }
+HttpDownload Http::get_text(std::string url, std::vector<HttpHeader> headers) {
+  return make_request(core_, {"GET", Kind::kText, std::move(url), {}, std::move(headers)});
+}
 HttpDownload Http::get_bytes(std::string url) { return make_request(core_, {"GET", Kind::kBytes, std::move(url)}); }
 HttpDownload Http::get_image(std::string url) { return make_request(core_, {"GET", Kind::kImage, std::move(url)}); }
 HttpDownload Http::post_json(std::string url, std::string json, std::vector<HttpHeader> headers) {

@@ -114,13 +114,15 @@ class Http {
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
 
-  HttpDownload get_text(std::string url);
+  // `headers` go with the request (an Authorization header, say).
+  HttpDownload get_text(std::string url, std::vector<HttpHeader> headers = {});
   HttpDownload get_bytes(std::string url);  // capped as an image
   HttpDownload get_image(std::string url);
   HttpDownload post_json(std::string url, std::string json, std::vector<HttpHeader> headers = {});
 
   // Requests to kEmbeddedOrigin whose path begins with `path_prefix` ("/v1/") go to `handler`,
-  // called on the main thread when the request is made.
+  // called on the main thread when the request is made. A handler registered again for the same
+  // prefix replaces the one before (a test's stand-in for the run's own service).
   void register_embedded_handler(std::string path_prefix, EmbeddedHandler handler);
 
   // The loop calls this before each frame, with that frame's start: it moves transfers on and

@@ -52,6 +52,16 @@ class PrefStore {
   }
 };
 
+// Entries whose values are secrets (the play services' install secret): snapshots and `prefs list`
+// show kHiddenPrefValue in their place.
+inline constexpr std::string_view kSecretPrefKeys[] = {"play_install_secret"};
+inline constexpr std::string_view kHiddenPrefValue = "(hidden)";
+inline bool pref_value_is_secret(std::string_view key) {
+  for (std::string_view k : kSecretPrefKeys)
+    if (key == k) return true;
+  return false;
+}
+
 // A store that lives only as long as the object; for tests and `--prefs :memory:`
 // (backends/headless/memory_pref_store.cpp).
 std::unique_ptr<PrefStore> make_memory_pref_store();

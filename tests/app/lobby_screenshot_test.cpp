@@ -35,11 +35,11 @@ Picture shoot(const TempDir& dir, const std::string& name, const std::string& in
                   FLICKGAME_BINARY " --assets " FLICK_ASSETS_DIR " --prefs :memory: --scene Robby --seconds 2" +
                   script + " --screenshot " + png);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  // The only errors: no play services in this build, one line each.
+  // The lobby runs without a single error line: catalogue, materials, play services, banner.
   std::size_t errors = 0;
   for (std::size_t at = run.output.find("error: "); at != std::string::npos; at = run.output.find("error: ", at + 1))
     ++errors;
-  EXPECT_EQ(errors, 2u) << run.output;
+  EXPECT_EQ(errors, 0u) << run.output;
   Picture p;
   EXPECT_TRUE(read_picture(png, p)) << png;
   EXPECT_EQ(p.image.width, 720);

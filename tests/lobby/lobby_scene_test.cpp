@@ -20,7 +20,11 @@ namespace {
 
 class ShippedLobby : public ::testing::Test {
  protected:
-  ShippedLobby() : w(FLICK_ASSETS_DIR) { w.settings().set("store_key", "test key"); }
+  ShippedLobby() : w(FLICK_ASSETS_DIR) {
+    // The shipped scenes take their identifiers from the shipped settings.
+    w.settings().load_file(std::string(FLICK_ASSETS_DIR) + "/settings.json", nullptr);
+    w.settings().set("store_key", "test key");
+  }
 
   // Stores a record with this best score and equipped skin, as an earlier match would have.
   void store_record(int best, int skin) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backends/bullet/bullet_world.h"
+#include "online/recording_play_services.h"
 #include "persistence/DataManager.h"
 #include "platform/ui/ui_label.h"
 #include "support/test_world.h"
@@ -25,13 +26,16 @@ class MatchTexts : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(MatchTexts, ThePanelsReadInThePlayersLanguage) {
   const Expected& e = GetParam();
+  RecordingPlayServices play;  // the match signs in at its start; outlives the scene
   TestWorld w(FLICK_ASSETS_DIR);
   w.use_physics(make_bullet_world());
-  w.settings().set("store_key", "ZQ8P");
+  // The shipped settings: the scene takes some of its values from them.
+  ASSERT_TRUE(w.settings().load_file(std::string(FLICK_ASSETS_DIR) + "/settings.json", nullptr));
   // The save-data manager of the earlier screens survives into the match; the language is the
   // player's choice made after it woke.
   ASSERT_NE(Singleton<DataManager>::Instance(), nullptr);
   w.prefs().set_int("Language", e.language);
+  w.engine().provide<PlayServices>(&play);
   w.load("Match");
   // Each label takes its text before its first frame: show every panel once.
   auto object_at = [&](const std::string& path) -> GameObject* {

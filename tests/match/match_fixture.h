@@ -67,6 +67,8 @@ class MatchTest : public ::testing::Test {
 
   explicit MatchTest(std::string assets_root = {}) : w(std::move(assets_root)) {
     w.use_physics(make_bullet_world());
+    // The shipped scenes take their identifiers from the shipped settings.
+    if (!w.assets().root().empty()) w.settings().load_file(w.assets().root() + "/settings.json", nullptr);
     w.settings().set("store_key", "test key");
     w.engine().set_trace(&trace);
     w.add_scene("Match", kMatchScene);

@@ -82,8 +82,7 @@ TEST_F(Social, RanksFromTheRelayKeepTheLastPositiveOne) {
   EXPECT_FALSE(social().Bool_Get_Score_Rank);
   play.deliver_rank(12);
   EXPECT_TRUE(
-      w.logged("loadCurrentPlayerLeaderboardScoreSucceededEvent leaderboard=best rank=12 score=57 scope=all-time "
-               "player=Player 1A2B"));
+      w.logged("loadCurrentPlayerLeaderboardScoreSucceededEvent leaderboard=best rank=12 score=57 scope=all-time"));
   play.deliver_rank(0);
   EXPECT_EQ(social().Get_Score_Rank_numb, 12);
   EXPECT_TRUE(social().Bool_Get_Score_Rank);

@@ -59,10 +59,6 @@ struct LobbyRun {
   }
 };
 
-// The lobby's online controller finds no play services in a plain run: one line each, no more.
-const Lines kNoPlayServices = {"error: \"Online\" (GPGSEventListener): no play services: no events are relayed",
-                               "error: \"Online\" (SocialManager): no play services: the player is not signed in"};
-
 class LobbyScenario : public ::testing::Test {
  protected:
   // A run of the game on this test's store file; `input` is an input script's text.
@@ -126,7 +122,7 @@ TEST_F(LobbyScenario, BrowsingStopsAtBothEndsAndDressesTheCharacter) {
       EXPECT_EQ(r.field(std::string("Character/Body/") + part, "MeshRenderer", "material"), c.kit) << part;
     EXPECT_EQ(r.field("Character/Body/Head", "MeshRenderer", "material"), "skin_tone");
     EXPECT_EQ(r.field("Version", "UILabel", "text"), "V ") << "no VERSION stored: the start-up scenes store it";
-    EXPECT_EQ(r.errors(), kNoPlayServices);
+    EXPECT_EQ(r.errors(), Lines{}) << "the lobby runs without an error line";
   }
 }
 

@@ -97,10 +97,10 @@ TEST(MatchScenario, ReferenceSwipesPlayAWholeMatch) {
   Lines match;
   for (const std::string& l : r.log)
     if (l != "English" && l.rfind("Data ", 0) != 0 && l.rfind("NotFound", 0) != 0) match.push_back(l);
-  EXPECT_EQ(match, (Lines{"427", "(120, 400, 1537.1696)", "Goal", "Next", "150", "(60, 150, 269.99457)", "drawball",
-                          "Next", "460", "(240, 400, 1655.9672)", "Goal", "Next", "Gameover",
-                          "error: \"ScripBox\" (Game): SocialManager.instance is not set: the score 2 is not "
-                          "submitted to leaderboard 0"}));
+  // The embedded leaderboard service signs the player in at the start and takes the final score.
+  EXPECT_EQ(match, (Lines{"play services: signed in", "427", "(120, 400, 1537.1696)", "Goal", "Next", "150",
+                          "(60, 150, 269.99457)", "drawball", "Next", "460", "(240, 400, 1655.9672)", "Goal", "Next",
+                          "Gameover", "play services: best on best_score is 2, rank 1"}));
   // "Next" follows each decision by 3 s (to the frame); each later ball is made then.
   std::vector<double> decisions = r.times("log Goal"), misses = r.times("log drawball"), next = r.times("log Next");
   decisions.insert(decisions.end(), misses.begin(), misses.end());
@@ -261,8 +261,8 @@ TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
     std::ofstream(script) << c.script << real_swipe;
     GameRun early = play("--scene Match --seed 1 --seconds 5.9 --input " + script);
     ASSERT_EQ(early.process.exit_code, 0) << early.process.output;
-    EXPECT_EQ(early.events_starting("log "),
-              (Lines{"log English", "log NotFound : gameData Key", "log Data Create : 데이터 생성"}))
+    EXPECT_EQ(early.events_starting("log "), (Lines{"log English", "log NotFound : gameData Key",
+                                                    "log Data Create : 데이터 생성", "log play services: signed in"}))
         << "no dy line and no shot";
     EXPECT_EQ(early.label("UI_GAME/Label_INGAME_HIT"), "2") << "no flick is spent";
     GameRun later = play("--scene Match --seed 1 --seconds 6.5 --input " + script);

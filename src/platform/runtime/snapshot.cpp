@@ -90,7 +90,7 @@ std::string make_snapshot(Engine& engine, bool pretty) {
       p["value"] = *i;
     } else {
       p["type"] = "string";
-      p["value"] = std::get<std::string>(e.value);
+      p["value"] = pref_value_is_secret(e.key) ? std::string(kHiddenPrefValue) : std::get<std::string>(e.value);
     }
     prefs.push_back(p);
   }
