@@ -10,11 +10,10 @@ import os
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes")
 
-# Links the screens open; the same values as assets/settings.json.
-SETTINGS = json.load(open(os.path.join(os.path.dirname(OUT), "settings.json")))
-URL_PRIVACY = SETTINGS["url_privacy_page"]
-URL_MORE_GAMES = SETTINGS["url_more_games"]
-URL_STORE = SETTINGS["url_store_page"]
+# Links the screens open: settings of assets/settings.json, taken when the scene is made.
+URL_PRIVACY = {"setting": "url_privacy_page"}  # the links are settings, read when the scene is made
+URL_MORE_GAMES = {"setting": "url_more_games"}
+URL_STORE = {"setting": "url_store_page"}
 
 TITLE = "TOP BINS"
 SUBTITLE = "FOOTBALL"
