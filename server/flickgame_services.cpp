@@ -16,19 +16,26 @@
 #include <iostream>
 #include <thread>
 
+#include "services/content_folder.h"
 #include "services/dispatcher.h"
 
 namespace {
 
 using namespace flick::services;
 
-void serve(const Dispatcher& dispatcher, const httplib::Request& in, httplib::Response& out) {
+// The promotion content's paths: the sheet export and the file service's files.
+bool is_content_path(const std::string& path) {
+  return path.rfind("/spreadsheets/", 0) == 0 || path.rfind("/files/", 0) == 0;
+}
+
+void serve(const Dispatcher& dispatcher, const ContentFolder* content, const httplib::Request& in,
+           httplib::Response& out) {
   Request request;
   request.method = in.method;
   request.path = in.target.empty() ? in.path : in.target;
   for (const auto& [name, value] : in.headers) request.headers.emplace_back(name, value);
   request.body = in.body;
-  Response response = dispatcher.handle(request);
+  Response response = content && is_content_path(request.path) ? content->handle(request) : dispatcher.handle(request);
   out.status = response.status;
   for (const auto& [name, value] : response.headers) out.set_header(name, value);
   out.set_content(response.body, response.content_type);
@@ -41,10 +48,14 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8080";
   std::string storage_address = "sqlite::memory:";
   std::string config_path;
+  std::string content_folder;
   int threads = 32;
   app.add_option("--listen", listen, "HOST:PORT to listen on (port 0: any free port)");
   app.add_option("--storage", storage_address, "sqlite:PATH, sqlite::memory: or redis://HOST:PORT[/PREFIX]");
   app.add_option("--config", config_path, "the boards and achievements (JSON)")->required();
+  app.add_option("--content", content_folder,
+                 "also serve the promotion content of this folder (sheets/, files/) under /spreadsheets/ and /files/")
+      ->check(CLI::ExistingDirectory);
   app.add_option("--threads", threads, "worker threads (each serves one connection at a time)")
       ->check(CLI::Range(1, 1024));
   CLI11_PARSE(app, argc, argv);
@@ -91,7 +102,11 @@ int main(int argc, char** argv) {
   server.set_tcp_nodelay(true);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
-  auto handler = [&dispatcher](const httplib::Request& in, httplib::Response& out) { serve(dispatcher, in, out); };
+  std::unique_ptr<ContentFolder> content;
+  if (!content_folder.empty()) content = std::make_unique<ContentFolder>(content_folder);
+  auto handler = [&dispatcher, &content](const httplib::Request& in, httplib::Response& out) {
+    serve(dispatcher, content.get(), in, out);
+  };
   server.Get(".*", handler);
   server.Post(".*", handler);
   server.Put(".*", handler);

@@ -76,6 +76,24 @@ TEST(ServicesExecutable, ServesTheApiOverHttpAndStopsOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST(ServicesExecutable, ServesThePromotionContentOfItsFolder) {
+  Child server;
+  int port = start_server(server, {"--content", FLICK_PROMOTION_CONTENT});
+  ASSERT_GT(port, 0);
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(5);
+  auto feed = client.Get("/files/promotion_android.json");
+  ASSERT_TRUE(feed);
+  EXPECT_EQ(feed->status, 200);
+  EXPECT_EQ(json::parse(feed->body)["entities"].size(), 1u);
+  // Only identifiers reach the folder; the API still answers beside it.
+  EXPECT_EQ(client.Get("/files/..%2Fsettings/data")->status, 400);
+  EXPECT_EQ(client.Get("/v1/players/me")->status, 401);
+  int status = server.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
   if (RedisServer::binary().empty()) GTEST_SKIP() << "redis-server is not installed: the shared store is not tested";
   RedisServer redis;
