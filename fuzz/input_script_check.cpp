@@ -32,9 +32,9 @@ std::string check_input_script_bytes(std::string_view bytes) {
     if (i > 0 && events[i - 1].time_us > e.time_us) return "the events are not in time order";
     if (i > 0 && events[i - 1].time_us == e.time_us && events[i - 1].line > e.line)
       return "events of one time lost their file order";
-    const VerbSpec* spec = InputVerbs::instance().find(e.verb);
-    if (!spec) return "an unknown verb was read: " + e.verb.substr(0, 100);
-    if (spec->check(e.args)) return "an event's arguments fail its verb's check";
+    const VerbRule* verb_rule = InputVerbs::instance().find(e.verb);
+    if (!verb_rule) return "an unknown verb was read: " + e.verb.substr(0, 100);
+    if (verb_rule->check(e.args)) return "an event's arguments fail its verb's check";
   }
   std::vector<ScriptEvent> again;
   if (!parse_input_script(file, text, again, &error) || again.size() != events.size())

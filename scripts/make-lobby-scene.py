@@ -8,7 +8,8 @@ the browse arrows, the best score with its rank, PLAY and Leaderboard, the versi
 and the exit panel that the back key asks for. The objects that other components reach at start-up
 (the tables, the catalogue, the skin materials, the online controller) come before "Lobby", so they
 are ready when its start-up runs. UI depths: backdrop panels 2-6, the exit panel 10-14."""
-import importlib.util
+import importlib.machinery
+import types
 import json
 import os
 
@@ -17,9 +18,11 @@ SCENES = os.path.join(HERE, "..", "assets", "scenes")
 
 
 def load(name):
-    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # The sibling scripts have dashes in their names, so they are loaded from their files.
+    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
+    module = types.ModuleType(loader.name)
+    module.__file__ = loader.path
+    loader.exec_module(module)
     return module
 
 

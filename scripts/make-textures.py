@@ -204,8 +204,8 @@ def logo():
             base = mix((246, 246, 242), (24, 26, 34), patch)
             light = max(0.0, nx * -0.45 + -ny * 0.55 + nz * 0.7)
             shade = 0.45 + 0.6 * light
-            spec = smooth(0.93, 0.99, light) * 0.5
-            ball_col = tuple(min(255, ch * shade + 255 * spec) for ch in base)
+            highlight = smooth(0.93, 0.99, light) * 0.5
+            ball_col = tuple(min(255, ch * shade + 255 * highlight) for ch in base)
             edge = 1 - smooth(br - 2, br, db)
             col = mix(col, ball_col, edge)
         return (*col, alpha)

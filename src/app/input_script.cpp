@@ -267,9 +267,9 @@ bool parse_input_script(const std::string& file, const std::string& text, std::v
     e.verb = parts[1];
     e.args.assign(parts.begin() + 2, parts.end());
     e.line = number;
-    const VerbSpec* spec = InputVerbs::instance().find(e.verb);
-    if (!spec) return fail("unknown verb " + quoted_script_text(e.verb));
-    if (auto problem = spec->check(e.args)) return fail(e.verb + ": " + *problem);
+    const VerbRule* verb_rule = InputVerbs::instance().find(e.verb);
+    if (!verb_rule) return fail("unknown verb " + quoted_script_text(e.verb));
+    if (auto problem = verb_rule->check(e.args)) return fail(e.verb + ": " + *problem);
     out.push_back(std::move(e));
   }
   // Earlier times first; events of the same frame keep their file order.

@@ -30,7 +30,7 @@ struct VerbContext {
   std::function<void(std::function<void()> action)> next_frame;
 };
 
-struct VerbSpec {
+struct VerbRule {
   // Checks the arguments when the script is read; returns an error text, or nothing when fine.
   std::function<std::optional<std::string>(const std::vector<std::string>& args)> check;
   std::function<void(VerbContext&, const ScriptEvent&)> apply;
@@ -40,15 +40,15 @@ class InputVerbs {
  public:
   // The verbs every build knows: down, move, up, key, quit, send, pref, focus.
   static InputVerbs& instance();
-  void add(std::string name, VerbSpec spec) { verbs_[std::move(name)] = std::move(spec); }
-  const VerbSpec* find(const std::string& name) const {
+  void add(std::string name, VerbRule verb_rule) { verbs_[std::move(name)] = std::move(verb_rule); }
+  const VerbRule* find(const std::string& name) const {
     auto it = verbs_.find(name);
     return it == verbs_.end() ? nullptr : &it->second;
   }
 
  private:
   InputVerbs();
-  std::map<std::string, VerbSpec> verbs_;
+  std::map<std::string, VerbRule> verbs_;
 };
 
 // Plays a read script into the engine, frame by frame: at the start of each frame the input's

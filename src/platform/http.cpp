@@ -278,7 +278,7 @@ void Http::register_embedded_handler(std::string path_prefix, EmbeddedHandler ha
 
 namespace {
 
-struct RequestSpec {
+struct RequestParts {
   std::string method;
   Kind kind;
   std::string url;
@@ -288,7 +288,7 @@ struct RequestSpec {
 
 }  // namespace
 
-static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, RequestSpec spec);
+static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, RequestParts request);
 
 HttpDownload Http::get_text(std::string url, std::vector<HttpHeader> headers) {
   return make_request(core_, {"GET", Kind::kText, std::move(url), {}, std::move(headers)});
@@ -302,55 +302,55 @@ HttpDownload Http::post_json(std::string url, std::string json, std::vector<Http
   return make_request(core_, {"POST", Kind::kJson, std::move(url), std::move(json), std::move(headers)});
 }
 
-static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, RequestSpec spec) {
+static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, RequestParts request) {
   Http::Core& c = *core;
   std::uint64_t id = c.next_id++;
   auto state = std::make_shared<HttpDownload::State>();
   state->core = core;
   state->id = id;
   HttpDownload handle(state);
-  c.engine.trace(spec.method == "POST" ? "http_post" : "http_get", trace_safe(spec.url));
+  c.engine.trace(request.method == "POST" ? "http_post" : "http_get", trace_safe(request.url));
 
   auto fail_now = [&](std::string error) {
     HttpOutcome o;
     o.id = id;
     o.error = std::move(error);
-    c.complete(*state, spec.method, spec.url, spec.kind, std::move(o));
+    c.complete(*state, request.method, request.url, request.kind, std::move(o));
     return handle;
   };
   if (c.offline) return fail_now("offline");
-  if (spec.url.empty() || spec.url.size() > 8192 || has_space_or_control(spec.url))
+  if (request.url.empty() || request.url.size() > 8192 || has_space_or_control(request.url))
     return fail_now("refused address: empty, too long, or holding spaces or control characters");
 
   std::size_t cap =
-      spec.kind == Kind::kImage || spec.kind == Kind::kBytes ? c.limits.max_image_bytes : c.limits.max_text_bytes;
+      request.kind == Kind::kImage || request.kind == Kind::kBytes ? c.limits.max_image_bytes : c.limits.max_text_bytes;
   auto p = std::make_shared<Http::Core::Pending>();
   p->id = id;
   p->state = state;
-  p->method = spec.method;
-  p->url = spec.url;
-  p->kind = spec.kind;
+  p->method = request.method;
+  p->url = request.url;
+  p->kind = request.kind;
   p->due_us = c.engine.frame_start_micros() + c.latency_us;
 
-  if (is_embedded(spec.url)) {
-    p->outcome = c.answer_embedded(id, spec.method, spec.url, spec.headers, spec.body, cap);
+  if (is_embedded(request.url)) {
+    p->outcome = c.answer_embedded(id, request.method, request.url, request.headers, request.body, cap);
     p->ended = true;
     c.pending[id] = std::move(p);
     return handle;
   }
-  bool web = starts_with_nocase(spec.url, "http://") || starts_with_nocase(spec.url, "https://");
+  bool web = starts_with_nocase(request.url, "http://") || starts_with_nocase(request.url, "https://");
   bool file = !web && std::any_of(c.limits.file_bases.begin(), c.limits.file_bases.end(),
-                                  [&](const std::string& base) { return under_file_base(spec.url, base); });
+                                  [&](const std::string& base) { return under_file_base(request.url, base); });
   if (!web && !file) return fail_now("refused address: only http and https");
   HttpTransport* transport = c.ensure_transport();
   if (!transport) return fail_now(c.transport_error);
 
   HttpTransfer t;
   t.id = id;
-  t.method = spec.method;
-  t.url = spec.url;
-  t.headers = std::move(spec.headers);
-  t.body = std::move(spec.body);
+  t.method = request.method;
+  t.url = request.url;
+  t.headers = std::move(request.headers);
+  t.body = std::move(request.body);
   t.max_body_bytes = cap;
   t.allow_file = file;
   t.connect_seconds = c.limits.connect_seconds;
