@@ -4,90 +4,29 @@
 // fills nothing. The lobby is a stand-in scene (a bottom banner, then the match).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/headless_run.h"
 
 namespace flick::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Lines = std::vector<std::string>;
 
 constexpr const char* kInterstitialUnit = "ca-app-pub-3940256099942544/1033173712";
 constexpr const char* kRewardedUnit = "ca-app-pub-3940256099942544/5224354917";
 constexpr const char* kBannerUnit = "ca-app-pub-3940256099942544/6300978111";
 constexpr const char* kAgreed = " --prefs :memory: --pref GDPR_COUNTY_AGREE=int:1 --seed 1 ";
 
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-struct AdRun {
-  ProcessResult process;
-  Lines log;
-  std::vector<std::pair<double, std::string>> trace;  // time, "EVENT ARGS"
-  Json snapshot;
-
-  // The times of the trace events that are exactly `event`.
-  std::vector<double> times(const std::string& event) const {
-    std::vector<double> out;
-    for (const auto& [t, e] : trace)
-      if (e == event) out.push_back(t);
-    return out;
-  }
-  Lines events(const std::string& prefix) const {
-    Lines out;
-    for (const auto& [t, e] : trace)
-      if (e.rfind(prefix, 0) == 0) out.push_back(e);
-    return out;
-  }
-  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
-  bool logged_containing(const std::string& text) const {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
-  Json pref(const std::string& key) const {
-    for (const Json& p : snapshot["prefs"])
-      if (p["key"] == key) return p["value"];
-    return nullptr;
-  }
-  bool active(const std::string& path) const {
-    for (const Json& o : snapshot["objects"])
-      if (o["path"] == path) return o["active"].get<bool>();
-    return false;
-  }
-};
+using AdRun = HeadlessRun;
 
 AdRun run(const std::string& args, const std::string& input = {}, const std::string& assets = FLICK_ASSETS_DIR) {
-  TempDir dir;
-  std::string script;
-  if (!input.empty()) {
-    std::ofstream(dir.file("run.input")) << input;
-    script = " --input " + dir.file("run.input");
-  }
-  AdRun r;
-  r.process = run_process(std::string("env -u LC_ALL -u LC_MESSAGES -u LANG ") + FLICKGAME_BINARY +
-                          " --headless --network-country us --assets " + assets + " --trace " + dir.file("trace") +
-                          " --snapshot " + dir.file("snap.json") + script + " " + args);
-  r.log = split_lines(r.process.output);
-  for (const std::string& l : split_lines(read_text_file(dir.file("trace")))) {
-    std::istringstream in(l);
-    std::string frame, time;
-    in >> frame >> time;
-    r.trace.emplace_back(std::stod(time), l.substr(frame.size() + time.size() + 2));
-  }
-  r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
-  return r;
+  return run_headless("--network-country us " + args, {.input = input, .assets = assets});
 }
 
 // The shipped assets with a stand-in lobby: its bottom banner, then the match after a second.
@@ -109,13 +48,7 @@ class AdJourney : public ::testing::Test {
   static std::string assets() { return dir_->file("assets"); }
   // The reference swipes of a match, moved to the match's start.
   static std::string reference_match() {
-    std::ostringstream out;
-    for (const std::string& l : split_lines(read_text_file(FLICK_TEST_DATA_DIR "/match/reference_swipes.input"))) {
-      if (l.empty() || l[0] == '#') continue;
-      std::size_t space = l.find(' ');
-      out << at(std::stod(l.substr(0, space))) << l.substr(space) << "\n";
-    }
-    return out.str();
+    return shifted_script(read_text_file(FLICK_TEST_DATA_DIR "/match/reference_swipes.input"), match_start_);
   }
   static std::string at(double match_seconds) {
     char t[32];
@@ -144,7 +77,7 @@ TEST(AdScenario, TheStartRequestsAndTheTopBannerAreSkippedOnApiLevel31Only) {
     Lines got = r.events("ad ");
     std::erase_if(got, [](const std::string& e) { return e.rfind("ad ready", 0) == 0; });
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(r.active("Ads/TopBanner"), !c.skipped);
+    EXPECT_EQ(r.shown("Ads/TopBanner"), !c.skipped);
   }
   // Started after Opening there are no globals: one error line, and the level counts as 0.
   AdRun late = run("--prefs :memory: --scene 1_AD --seconds 1");
@@ -190,7 +123,7 @@ TEST(AdScenario, ARewardedVideoThroughSendStoresItsNumbersAndRewardsAfterItsCoun
   EXPECT_EQ(r.count("ad event: full screen dismissed: rewarded video"), 1);
   // One request from the first attempt, one after the dismissal: never while one is ready.
   EXPECT_EQ(r.events("ad request rewarded").size(), 2u);
-  EXPECT_FALSE(r.active("Ads/Rewarded"));
+  EXPECT_FALSE(r.shown("Ads/Rewarded"));
 }
 
 TEST_F(AdJourney, RestartFromGameOverShowsTheInterstitialAndTheNextMatchSeesNoSwipeUntilItCloses) {
@@ -207,8 +140,8 @@ TEST_F(AdJourney, RestartFromGameOverShowsTheInterstitialAndTheNextMatchSeesNoSw
   EXPECT_EQ(r.events("ad banner"), (Lines{std::string("ad banner ") + kBannerUnit + " phone top",
                                           std::string("ad banner ") + kBannerUnit + " smart bottom"}));
   EXPECT_EQ(r.events("ad remove_banner"), (Lines{"ad remove_banner bottom"}));
-  EXPECT_TRUE(r.active("Ads/TopBanner"));
-  EXPECT_FALSE(r.active("Ads/BottomBanner"));
+  EXPECT_TRUE(r.shown("Ads/TopBanner"));
+  EXPECT_FALSE(r.shown("Ads/BottomBanner"));
   // Restart shows the interstitial loaded in 1_AD; the scene change goes ahead at once.
   std::vector<double> shown = r.times("ad shown interstitial"), matches = r.times("scene Match");
   ASSERT_EQ(shown.size(), 1u);
@@ -221,7 +154,7 @@ TEST_F(AdJourney, RestartFromGameOverShowsTheInterstitialAndTheNextMatchSeesNoSw
   EXPECT_EQ(r.count("333"), 0);
   EXPECT_EQ(r.count("427"), 2);
   EXPECT_EQ(r.snapshot["statics"]["Game.remain_hit"], 1);
-  EXPECT_FALSE(r.active("Ads/Interstitial"));
+  EXPECT_FALSE(r.shown("Ads/Interstitial"));
   // Leaving asked for the next interstitial only through ShowAds_Full: none was asked for since.
   EXPECT_EQ(r.events("ad request interstitial").size(), 1u);
 }
@@ -238,7 +171,7 @@ TEST_F(AdJourney, ANetworkWithoutFillLogsEachFailureAndRestartStillWorks) {
   EXPECT_EQ(r.count("ad event: interstitial failed to load: no fill"), 2) << "at start and on leaving";
   EXPECT_EQ(r.count("ad event: banner failed to load: no fill"), 2);
   EXPECT_TRUE(r.events("ad shown").empty());
-  EXPECT_FALSE(r.active("Ads/TopBanner"));
+  EXPECT_FALSE(r.shown("Ads/TopBanner"));
 }
 
 TEST_F(AdJourney, AutoplayClosesTheInterstitialOnceItsButtonIsOfferedAndPlaysOn) {
@@ -249,7 +182,7 @@ TEST_F(AdJourney, AutoplayClosesTheInterstitialOnceItsButtonIsOfferedAndPlaysOn)
   ASSERT_EQ(shown.size(), 1u);
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_NEAR(closed[0] - shown[0], 1.0, 0.05);
-  EXPECT_LT(r.trace.back().first, 120) << "the bot ended the run";
+  EXPECT_LT(r.trace.back().time, 120) << "the bot ended the run";
 }
 
 }  // namespace

@@ -4,88 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/headless_run.h"
 
 namespace flick::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-struct LobbyRun {
-  ProcessResult process;
-  Lines log, trace;  // trace lines without the frame number
-  Json snapshot;
-
-  Lines events_starting(const std::string& prefix) const {
-    Lines out;
-    for (const std::string& l : trace) {
-      std::string e = l.substr(l.find(' ') + 1);
-      if (e.rfind(prefix, 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
-  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
-  Lines errors() const {
-    Lines out;
-    for (const std::string& l : log)
-      if (l.rfind("error: ", 0) == 0) out.push_back(l);
-    return out;
-  }
-  const Json* object(const std::string& path) const {
-    for (const Json& o : snapshot["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  }
-  bool shown(const std::string& path) const { return object(path) && (*object(path))["active"].get<bool>(); }
-  Json field(const std::string& path, const std::string& type, const std::string& name) const {
-    if (const Json* o = object(path))
-      for (const Json& c : (*o)["components"])
-        if (c["type"] == type) return c["fields"][name];
-    return nullptr;
-  }
-};
+using LobbyRun = HeadlessRun;
 
 class LobbyScenario : public ::testing::Test {
  protected:
   // A run of the game on this test's store file; `input` is an input script's text.
   LobbyRun play(const std::string& args, const std::string& input = {}) {
-    std::string script;
-    if (!input.empty()) {
-      script = dir.file("run.input");
-      std::FILE* f = std::fopen(script.c_str(), "w");
-      std::fputs(input.c_str(), f);
-      std::fclose(f);
-      script = " --input " + script;
-    }
-    LobbyRun r;
-    r.process =
-        run_process(std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR + " --prefs " + store +
-                    " --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") + " " + args + script);
-    r.log = split_lines(r.process.output);
-    for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
-    r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
-    return r;
+    return run_headless("--prefs " + store + " " + args, {.input = input});
   }
   // The stored save record, as the inspector shows it.
-  Json record() {
-    ProcessResult shown =
-        run_process(std::string(FLICKGAME_BINARY) + " save show --assets " + FLICK_ASSETS_DIR + " --prefs " + store);
-    return Json::parse(shown.output, nullptr, false);
-  }
+  Json record() { return stored_record(store); }
   static std::string clicks(const std::string& path, int n, double from = 0.5) {
     std::string out;
     for (int i = 0; i < n; ++i) out += std::to_string(from + 0.2 * i) + " click " + path + "\n";
@@ -131,7 +69,7 @@ TEST_F(LobbyScenario, FiveRightsThenPlayStoresSkinSixBeforeTheLoadingScene) {
   LobbyRun r =
       play("--scene Robby --seconds 1.64", clicks("UI_NORMAL/Skin/Right", 5) + "1.6 click UI_NORMAL/Bottom/Play\n");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Robby", "scene Loading_togame"}));
+  EXPECT_EQ(r.events("scene "), (Lines{"scene Robby", "scene Loading_togame"}));
   EXPECT_EQ(record()["Equiped_Skin"], 6);
   // The match wears it.
   LobbyRun match = play("--scene Match --seconds 1");
@@ -150,7 +88,7 @@ TEST_F(LobbyScenario, BrowsingThenTheLeaderboardStoresNothing) {
   LobbyRun r =
       play("--scene Robby --seconds 2", clicks("UI_NORMAL/Skin/Right", 3) + "1.4 click UI_NORMAL/Bottom/Leaderboard\n");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Robby"}));
+  EXPECT_EQ(r.events("scene "), (Lines{"scene Robby"}));
   EXPECT_EQ(r.field("UI_NORMAL/Skin/Counter", "UILabel", "text"), "5/23");
   EXPECT_EQ(record()["Equiped_Skin"], 2);
 }
@@ -168,7 +106,7 @@ TEST_F(LobbyScenario, BackKeyTwiceShowsTheExitPanelAndStayReturns) {
   EXPECT_EQ(stayed.field("Lobby", "Robby_Script", "robby_state"), 0);
   LobbyRun quit = play("--scene Robby --seconds 10", back + "2.2 click UI_EXIT/Quit\n");
   EXPECT_EQ(quit.process.exit_code, 0);
-  EXPECT_EQ(quit.events_starting("quit"), (Lines{"quit"}));
+  EXPECT_EQ(quit.events("quit"), (Lines{"quit"}));
 }
 
 TEST_F(LobbyScenario, TheMatchsLobbyButtonLeadsBackAndPlayStartsAnotherMatch) {
@@ -176,7 +114,7 @@ TEST_F(LobbyScenario, TheMatchsLobbyButtonLeadsBackAndPlayStartsAnotherMatch) {
   LobbyRun r = play("--scene Match --seconds 10",
                     "3.5 click UI_GAME/Pause\n4.0 click UI_PAUSE/Main\n7.0 click UI_NORMAL/Bottom/Play\n");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  EXPECT_EQ(r.events_starting("scene "),
+  EXPECT_EQ(r.events("scene "),
             (Lines{"scene Match", "scene Loading_torobby", "scene Robby", "scene Loading_togame", "scene Match"}));
   EXPECT_EQ(r.snapshot["time_scale"], 1);
 }
@@ -185,10 +123,9 @@ TEST_F(LobbyScenario, AutoplayFromTheLobbyGoesBackThroughItAfterEachGameOver) {
   LobbyRun r = play("--autoplay --scene Robby --matches 2 --seed 4");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
   EXPECT_EQ(r.count("Gameover"), 2);
-  EXPECT_EQ(r.events_starting("scene "),
-            (Lines{"scene Robby", "scene Loading_togame", "scene Match", "scene Loading_torobby", "scene Robby",
-                   "scene Loading_togame", "scene Match"}));
-  EXPECT_EQ(r.events_starting("ui_click "),
+  EXPECT_EQ(r.events("scene "), (Lines{"scene Robby", "scene Loading_togame", "scene Match", "scene Loading_torobby",
+                                       "scene Robby", "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(r.events("ui_click "),
             (Lines{"ui_click UI_NORMAL/Bottom/Play", "ui_click UI_OVER/Main", "ui_click UI_NORMAL/Bottom/Play"}));
   // The best score the lobby shows is the record's.
   LobbyRun lobby = play("--scene Robby --seconds 0.5");
@@ -199,19 +136,19 @@ TEST_F(LobbyScenario, AutoplayFromTheOpeningAgreesToBothScreensAndReachesASecond
   LobbyRun r = play("--autoplay --scene Opening --matches 2 --seed 3 --system-language Korean --network-country de");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
   EXPECT_EQ(r.count("Gameover"), 2);
-  EXPECT_EQ(r.events_starting("ui_click "),
+  EXPECT_EQ(r.events("ui_click "),
             (Lines{"ui_click UI_0_ALL/UI_CHECKIMG_KOREA/Item0/Box0", "ui_click UI_0_ALL/UI_CHECKIMG_KOREA/Item1/Box1",
                    "ui_click UI_0_ALL/UI_CHECKING_GDPR/Accept", "ui_click UI_NORMAL/Bottom/Play",
                    // The ad controller made in "1_AD" shows its interstitial on the way back.
                    "ui_click UI_OVER/Main", "ui_click Ads/Interstitial/Close", "ui_click UI_NORMAL/Bottom/Play"}));
-  Lines scenes = r.events_starting("scene ");
+  Lines scenes = r.events("scene ");
   EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "scene Match"), 2);
   EXPECT_EQ(scenes.front(), "scene Opening");
   EXPECT_EQ(scenes.back(), "scene Match");
   // A device that needs no consent goes straight to the lobby.
   LobbyRun plain = play("--autoplay --scene Opening --seed 3 --network-country us");
   EXPECT_EQ(plain.count("Gameover"), 1);
-  EXPECT_EQ(plain.events_starting("ui_click "), (Lines{"ui_click UI_NORMAL/Bottom/Play"}));
+  EXPECT_EQ(plain.events("ui_click "), (Lines{"ui_click UI_NORMAL/Bottom/Play"}));
 }
 
 }  // namespace

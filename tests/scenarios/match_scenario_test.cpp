@@ -5,75 +5,28 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/headless_run.h"
 
 namespace flick::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Lines = std::vector<std::string>;
 
 const std::string kReference = std::string(FLICK_TEST_DATA_DIR) + "/match/reference_swipes.input";
 
-struct GameRun {
-  ProcessResult process;
-  Lines log;
-  Lines trace;  // "TIME EVENT ARGS" (the frame number dropped)
-  Json snapshot;
-
-  // Trace times of an event, e.g. "log Goal".
-  std::vector<double> times(const std::string& event) const {
-    std::vector<double> out;
-    for (const std::string& l : trace) {
-      auto space = l.find(' ');
-      if (l.compare(space + 1, std::string::npos, event) == 0) out.push_back(std::stod(l.substr(0, space)));
-    }
-    return out;
-  }
-  Lines events_starting(const std::string& prefix) const {
-    Lines out;
-    for (const std::string& l : trace) {
-      std::string e = l.substr(l.find(' ') + 1);
-      if (e.rfind(prefix, 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
-  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
-  const Json* object(const std::string& path) const {
-    for (const Json& o : snapshot["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  }
-  bool shown(const std::string& path) const { return object(path) && (*object(path))["active"].get<bool>(); }
+struct GameRun : HeadlessRun {
   std::string label(const std::string& path) const {
-    for (const Json& c : (*object(path))["components"])
-      if (c["type"] == "UILabel") return c["fields"]["text"];
-    return "(no label)";
+    Json text = field(path, "UILabel", "text");
+    return text.is_string() ? text.get<std::string>() : "(no label)";
   }
   int stat(const std::string& name) const { return snapshot["statics"]["Game." + name].get<int>(); }
 };
 
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 GameRun play(const std::string& args, const std::string& prefs = ":memory:") {
-  TempDir dir;
-  std::string command = std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR + " --prefs " +
-                        prefs + " --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") + " " + args;
-  GameRun r;
-  r.process = run_process(command);
-  r.log = split_lines(r.process.output);
-  for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
-  r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
-  return r;
+  return {run_headless("--prefs " + prefs + " " + args)};
 }
 
 // The reference swipes without the restart at the end, followed by `extra` script lines.
@@ -160,7 +113,7 @@ TEST(MatchScenario, PanelsAndLabelsAtEachPoint) {
 TEST(MatchScenario, RestartFromTheGameOverPanelStartsAFreshMatch) {
   GameRun r = reference(26);
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(r.events("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
   EXPECT_EQ(r.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
   EXPECT_EQ(r.snapshot["scene"], "Match");
   EXPECT_EQ(r.snapshot["time_scale"], 1);
@@ -187,7 +140,7 @@ TEST(MatchScenario, PauseButtonFreezesAndTheLobbyButtonLeavesAtNormalSpeed) {
   EXPECT_EQ(paused.snapshot["time_scale"], 0);
   EXPECT_EQ(paused.count("Goal"), 0) << "the ball stands still in the air";
   GameRun left = play("--scene Match --seed 1 --input " + script + " --seconds 12");
-  EXPECT_EQ(left.events_starting("scene "), (Lines{"scene Match", "scene Loading_torobby", "scene Robby"}));
+  EXPECT_EQ(left.events("scene "), (Lines{"scene Match", "scene Loading_torobby", "scene Robby"}));
   EXPECT_EQ(left.snapshot["time_scale"], 1);
   EXPECT_EQ(left.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
 }
@@ -198,7 +151,7 @@ TEST(MatchScenario, AutoplayPlaysTheAskedMatchesAndRepeatsWithItsSeed) {
   EXPECT_EQ(a.count("Gameover"), 2);
   EXPECT_GT(a.count("Goal"), 0);
   EXPECT_GT(a.count("drawball"), 0);
-  EXPECT_EQ(a.events_starting("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
+  EXPECT_EQ(a.events("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
   EXPECT_TRUE(a.shown("UI_OVER")) << "the run ends on the last game-over panel";
   EXPECT_LT(a.snapshot["time"].get<double>(), a.times("log Gameover").back() + 3);
   GameRun b = play("--autoplay --matches 2 --seed 5");
@@ -261,8 +214,8 @@ TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
     std::ofstream(script) << c.script << real_swipe;
     GameRun early = play("--scene Match --seed 1 --seconds 5.9 --input " + script);
     ASSERT_EQ(early.process.exit_code, 0) << early.process.output;
-    EXPECT_EQ(early.events_starting("log "), (Lines{"log English", "log NotFound : gameData Key",
-                                                    "log Data Create : 데이터 생성", "log play services: signed in"}))
+    EXPECT_EQ(early.events("log "), (Lines{"log English", "log NotFound : gameData Key",
+                                           "log Data Create : 데이터 생성", "log play services: signed in"}))
         << "no dy line and no shot";
     EXPECT_EQ(early.label("UI_GAME/Label_INGAME_HIT"), "2") << "no flick is spent";
     GameRun later = play("--scene Match --seed 1 --seconds 6.5 --input " + script);
@@ -357,7 +310,7 @@ TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
   const std::string script = dir.file("back.input");
   std::ofstream(script) << "4.0 key back\n";
   GameRun r = play("--scene Match --seed 1 --input " + script + " --seconds 5");
-  EXPECT_EQ(r.events_starting("ui_click "), (Lines{"ui_click UI_GAME/Pause"}));
+  EXPECT_EQ(r.events("ui_click "), (Lines{"ui_click UI_GAME/Pause"}));
 }
 
 }  // namespace

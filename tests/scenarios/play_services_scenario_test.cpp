@@ -13,7 +13,7 @@
 #include "services/dispatcher.h"
 #include "services/service_config.h"
 #include "services/storage.h"
-#include "support/process.h"
+#include "support/headless_run.h"
 #include "support/screenshot.h"
 
 namespace flick::testing {
@@ -21,30 +21,14 @@ namespace {
 
 const std::string kGame = std::string(FLICKGAME_BINARY) + " --assets " + FLICK_ASSETS_DIR;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-bool has_line_ending(const std::vector<std::string>& lines, const std::string& tail) {
-  for (const std::string& l : lines)
-    if (l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0) return true;
-  return false;
-}
-
 TEST(PlayServicesScenario, AnAutoplayedMatchSubmitsItsScoreAndTheSecretIsNeverShown) {
   TempDir dir;
   const std::string prefs = dir.file("p.sqlite3");
-  ProcessResult run = run_process(kGame + " --headless --autoplay --matches 1 --seed 3 --prefs " + prefs + " --trace " +
-                                  dir.file("t.txt") + " --snapshot " + dir.file("s.json"));
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  const std::string trace = read_text_file(dir.file("t.txt"));
-  std::vector<std::string> events = lines_of(trace);
-  EXPECT_TRUE(has_line_ending(events, "http_post http://services.embedded.invalid/v1/sign-in"));
-  EXPECT_TRUE(has_line_ending(events, "http_post http://services.embedded.invalid/v1/boards/best_score/scores"))
-      << trace;
+  HeadlessRun run = run_headless("--autoplay --matches 1 --seed 3 --prefs " + prefs);
+  ASSERT_EQ(run.process.exit_code, 0) << run.process.output;
+  const std::string& trace = run.trace_text;
+  EXPECT_FALSE(run.times("http_post http://services.embedded.invalid/v1/sign-in").empty());
+  EXPECT_FALSE(run.times("http_post http://services.embedded.invalid/v1/boards/best_score/scores").empty()) << trace;
 
   // The score is on the board kept beside the store.
   auto storage = services::open_storage("sqlite:" + dir.file("p-services.sqlite3"));
@@ -65,12 +49,8 @@ TEST(PlayServicesScenario, AnAutoplayedMatchSubmitsItsScoreAndTheSecretIsNeverSh
   // Neither the trace nor the snapshot nor `prefs list` shows the secret (nor the trace the player).
   EXPECT_EQ(trace.find(secret), std::string::npos);
   EXPECT_EQ(trace.find(id), std::string::npos);
-  auto snapshot = nlohmann::json::parse(read_text_file(dir.file("s.json")));
-  bool masked = false;
-  for (const auto& p : snapshot["prefs"])
-    if (p["key"] == HttpPlayServices::kInstallSecretKey) masked = p["value"] == "(hidden)";
-  EXPECT_TRUE(masked) << snapshot["prefs"].dump();
-  EXPECT_EQ(snapshot.dump().find(secret), std::string::npos);
+  EXPECT_EQ(run.pref(HttpPlayServices::kInstallSecretKey), "(hidden)") << run.snapshot["prefs"].dump();
+  EXPECT_EQ(run.snapshot.dump().find(secret), std::string::npos);
   ProcessResult list = run_process(kGame + " prefs list --prefs " + prefs);
   ASSERT_EQ(list.exit_code, 0) << list.output;
   EXPECT_NE(list.output.find("play_install_secret: (hidden)"), std::string::npos) << list.output;
@@ -85,43 +65,35 @@ TEST(PlayServicesScenario, AnAutoplayedMatchSubmitsItsScoreAndTheSecretIsNeverSh
 }
 
 TEST(PlayServicesScenario, OfflineTheMatchGoesOnSignedOut) {
-  ProcessResult run = run_process(kGame + " --headless --autoplay --matches 1 --seed 3 --prefs :memory: --offline");
-  ASSERT_EQ(run.exit_code, 0) << run.output;
+  HeadlessRun run = run_headless("--autoplay --matches 1 --seed 3 --prefs :memory: --offline");
+  ASSERT_EQ(run.process.exit_code, 0) << run.process.output;
   std::vector<std::string> errors;
-  for (const std::string& l : lines_of(run.output))
-    if (l.rfind("error: ", 0) == 0 && l.find("http") != std::string::npos) errors.push_back(l);
-  ASSERT_EQ(errors.size(), 1u) << run.output;  // the sign-in, and nothing sent at game over
+  for (const std::string& l : run.errors())
+    if (l.find("http") != std::string::npos) errors.push_back(l);
+  ASSERT_EQ(errors.size(), 1u) << run.process.output;  // the sign-in, and nothing sent at game over
   EXPECT_NE(errors[0].find("/v1/sign-in: offline"), std::string::npos);
-  EXPECT_EQ(run.output.find("Gameover"), run.output.rfind("Gameover"));
-  EXPECT_NE(run.output.find("Gameover"), std::string::npos);
+  EXPECT_EQ(run.process.output.find("Gameover"), run.process.output.rfind("Gameover"));
+  EXPECT_NE(run.process.output.find("Gameover"), std::string::npos);
 }
 
 TEST(PlayServicesScenario, TheScreensAreClickedByPathAndTheBackKeyClosesThem) {
-  TempDir dir;
-  std::ofstream(dir.file("in.input")) << "1 send SocialManager Show_Achievement\n"
-                                         "2 click PlayServices/Screen/Close\n"
-                                         "3 send SocialManager Show_Leaderboard\n"
-                                         "4 click PlayServices/Screen/Board\n"
-                                         "5 key back\n";
-  ProcessResult run =
-      run_process(kGame + " --headless --scene Match --prefs :memory: --seed 1 --seconds 6 --input " +
-                  dir.file("in.input") + " --trace " + dir.file("t.txt") + " --snapshot " + dir.file("s.json"));
-  ASSERT_EQ(run.exit_code, 0) << run.output;
+  HeadlessRun run = run_headless("--scene Match --prefs :memory: --seed 1 --seconds 6",
+                                 {.input = "1 send SocialManager Show_Achievement\n"
+                                           "2 click PlayServices/Screen/Close\n"
+                                           "3 send SocialManager Show_Leaderboard\n"
+                                           "4 click PlayServices/Screen/Board\n"
+                                           "5 key back\n"});
+  ASSERT_EQ(run.process.exit_code, 0) << run.process.output;
   std::vector<std::string> screens;
-  for (const std::string& l : lines_of(read_text_file(dir.file("t.txt")))) {
-    std::istringstream in(l);
-    std::string frame, time, event, rest;
-    in >> frame >> time >> event;
-    std::getline(in, rest);
-    if (event == "play" || event == "ui_click") screens.push_back(event + rest);
-  }
+  for (const TraceEvent& e : run.trace)
+    if (e.text.rfind("play ", 0) == 0 || e.text.rfind("ui_click ", 0) == 0) screens.push_back(e.text);
   EXPECT_EQ(screens, (std::vector<std::string>{"play achievements", "ui_click PlayServices/Screen/Close", "play boards",
                                                "ui_click PlayServices/Screen/Board", "play board"}));
   // The back key closed the board, and the match under it did not pause.
-  const std::string snapshot = read_text_file(dir.file("s.json"));
+  const std::string snapshot = run.snapshot.dump();
   EXPECT_EQ(snapshot.find("\"PlayServices/Screen\""), std::string::npos);
   EXPECT_NE(snapshot.find("\"PlayServices\""), std::string::npos);
-  EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.process.output.find("error:"), std::string::npos) << run.process.output;
 }
 
 // A store whose player has the score 5 (rank 13, below twelve others) and the first achievement.

@@ -6,77 +6,26 @@
 #include <algorithm>
 #include <atomic>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "promotion/promo_world.h"
+#include "support/headless_run.h"
 #include "support/loopback_server.h"
-#include "support/process.h"
 
 namespace flick::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-struct PromoRun {
-  ProcessResult process;
-  Lines log;
-  Lines trace;  // "TIME EVENT ARGS"
-  Json snapshot;
-
-  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
-  Lines events_starting(const std::string& prefix) const {
-    Lines out;
-    for (const std::string& l : trace) {
-      std::string e = l.substr(l.find(' ') + 1);
-      if (e.rfind(prefix, 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
-  double time_of(const std::string& event) const {
-    for (const std::string& l : trace)
-      if (l.compare(l.find(' ') + 1, std::string::npos, event) == 0) return std::stod(l.substr(0, l.find(' ')));
-    return -1;
-  }
-  Json pref(const std::string& key) const {
-    for (const Json& p : snapshot["prefs"])
-      if (p["key"] == key) return p["value"];
-    return nullptr;
-  }
+struct PromoRun : HeadlessRun {
   // The lobby opened, or (before the lobby is part of the game) asked for with one error line.
   bool reached_lobby() const {
-    return !events_starting("scene Robby").empty() || count("error: scene \"Robby\" does not exist") == 1;
+    return !events("scene Robby").empty() || count("error: scene \"Robby\" does not exist") == 1;
   }
 };
 
 PromoRun run(const std::string& args, const std::string& input = {}) {
-  TempDir dir;
-  std::string script;
-  if (!input.empty()) {
-    script = dir.file("run.input");
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs(input.c_str(), f);
-    std::fclose(f);
-    script = " --input " + script;
-  }
-  std::string command = std::string("env -u LC_ALL -u LC_MESSAGES -u LANG ") + FLICKGAME_BINARY +
-                        " --headless --prefs :memory: --network-country us --seed 1 --assets " + FLICK_ASSETS_DIR +
-                        " --trace " + dir.file("trace") + " --snapshot " + dir.file("snap.json") + script + " " + args;
-  PromoRun r;
-  r.process = run_process(command);
-  r.log = split_lines(r.process.output);
-  for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
-  r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
-  return r;
+  return {run_headless("--prefs :memory: --network-country us --seed 1 " + args, {.input = input})};
 }
 
 const double kFrame = 1.0 / 60;
@@ -85,7 +34,7 @@ const std::string kFiles = "http://services.embedded.invalid/files/";
 TEST(PromotionScenario, AFreshInstallShowsTheHouseAdAndTheFeedFromItsOwnContentThenOpensTheLobby) {
   PromoRun r = run("--seconds 30");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  Lines scenes = r.events_starting("scene ");
+  Lines scenes = r.events("scene ");
   ASSERT_GE(scenes.size(), 5u);
   EXPECT_EQ(Lines(scenes.begin(), scenes.begin() + 4),
             (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD", "scene PROMO_FEED"}));
@@ -100,7 +49,7 @@ TEST(PromotionScenario, AFreshInstallShowsTheHouseAdAndTheFeedFromItsOwnContentT
   double ad = r.time_of("scene 1_AD"), feed = r.time_of("scene PROMO_FEED"), logo = r.time_of("scene PROMO_LOGO");
   EXPECT_NEAR(feed - ad, 6.5, 2 * kFrame);
   // The feed: its picture downloaded, the screen left by its 15 s timer.
-  Lines done = r.events_starting("http_done " + kFiles);
+  Lines done = r.events("http_done " + kFiles);
   EXPECT_EQ(
       std::count_if(done.begin(), done.end(), [](const std::string& e) { return e.find("/data 200 ") != e.npos; }), 2)
       << "the house ad's picture and the feed's";
@@ -146,8 +95,8 @@ TEST(PromotionScenario, TheSheetSwitchingTheGameOffQuitsIt) {
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
   EXPECT_EQ(r.count("EVENT 1,2,3 : 4/5/6"), 1);
   EXPECT_EQ(r.count("end game"), 1);
-  EXPECT_EQ(r.events_starting("quit").size(), 1u);
-  EXPECT_TRUE(r.events_starting("scene PROMO_FEED").empty()) << "the run ended on the house ad";
+  EXPECT_EQ(r.events("quit").size(), 1u);
+  EXPECT_TRUE(r.events("scene PROMO_FEED").empty()) << "the run ended on the house ad";
   EXPECT_EQ(r.pref("EVENT3"), 6);
 }
 
@@ -188,12 +137,12 @@ TEST(PromotionScenario, HostileContentIsRefusedAndTheScreensMoveOn) {
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
   EXPECT_EQ(r.count("SHOW ADS"), 1);
   EXPECT_EQ(r.count("SHOW ADS_IMG"), 0) << "the 20000 x 20000 picture is not shown";
-  EXPECT_FALSE(r.events_starting("http_fail " + server.url("/files/big/data")).empty()) << r.process.output;
+  EXPECT_FALSE(r.events("http_fail " + server.url("/files/big/data")).empty()) << r.process.output;
   EXPECT_EQ(r.count("error: open_url: refused (scheme): file:///etc/passwd"), 1);
   EXPECT_EQ(r.count("error: open_url: refused (scheme): javascript:alert(document.cookie)"), 1);
-  EXPECT_TRUE(r.events_starting("url ").empty()) << "nothing was opened";
+  EXPECT_TRUE(r.events("url ").empty()) << "nothing was opened";
   EXPECT_EQ(r.count("go next"), 1);
-  Lines scenes = r.events_starting("scene ");
+  Lines scenes = r.events("scene ");
   EXPECT_EQ(scenes, (Lines{"scene 1_AD", "scene PROMO_FEED", "scene PROMO_LOGO"}));
 
   huge_sheet = true;
@@ -201,8 +150,8 @@ TEST(PromotionScenario, HostileContentIsRefusedAndTheScreensMoveOn) {
   ASSERT_EQ(big.process.exit_code, 0) << big.process.output;
   EXPECT_EQ(big.count("NO INTERNET"), 1);
   EXPECT_EQ(big.count("SHOW ADS"), 0);
-  EXPECT_FALSE(big.events_starting("http_fail " + server.url("/spreadsheets/")).empty());
-  EXPECT_EQ(big.events_starting("scene "), (Lines{"scene 1_AD", "scene PROMO_FEED"}));
+  EXPECT_FALSE(big.events("http_fail " + server.url("/spreadsheets/")).empty());
+  EXPECT_EQ(big.events("scene "), (Lines{"scene 1_AD", "scene PROMO_FEED"}));
 }
 
 }  // namespace

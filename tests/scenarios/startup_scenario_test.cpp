@@ -3,97 +3,32 @@
 // loads, and a second start that skips the consent screen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/headless_run.h"
 
 namespace flick::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Lines = std::vector<std::string>;
 
 const std::string kKorea = "UI_0_ALL/UI_CHECKIMG_KOREA";
 const std::string kEu = "UI_0_ALL/UI_CHECKING_GDPR";
 const std::string kNone = "UI_0_ALL/UI_NONE";
 const std::string kBox0 = kKorea + "/Item0/Box0", kBox1 = kKorea + "/Item1/Box1";
 
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-struct StartRun {
-  ProcessResult process;
-  Lines log;
-  Lines trace;  // "TIME EVENT ARGS"
-  Json snapshot;
-
-  std::vector<double> times(const std::string& event) const {
-    std::vector<double> out;
-    for (const std::string& l : trace) {
-      auto space = l.find(' ');
-      if (l.compare(space + 1, std::string::npos, event) == 0) out.push_back(std::stod(l.substr(0, space)));
-    }
-    return out;
-  }
-  Lines events_starting(const std::string& prefix) const {
-    Lines out;
-    for (const std::string& l : trace) {
-      std::string e = l.substr(l.find(' ') + 1);
-      if (e.rfind(prefix, 0) == 0) out.push_back(e);
-    }
-    return out;
-  }
-  int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
-  const Json* object(const std::string& path) const {
-    for (const Json& o : snapshot["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  }
-  bool shown(const std::string& path) const { return object(path) && (*object(path))["active"].get<bool>(); }
-  Json field(const std::string& path, const std::string& type, const std::string& name) const {
-    for (const Json& c : (*object(path))["components"])
-      if (c["type"] == type) return c["fields"][name];
-    return nullptr;
-  }
+// The run, with the consent screen's states read from the snapshot.
+struct StartRun : HeadlessRun {
   int state_policy() const { return field("Policy", "Policy_Main", "State_Policy").get<int>(); }
   int state_all() const { return field("Policy", "Policy_Main", "State_All").get<int>(); }
-  Json pref(const std::string& key) const {
-    for (const Json& p : snapshot["prefs"])
-      if (p["key"] == key) return p["value"];
-    return nullptr;
-  }
 };
 
 // Runs the game from its first scene. `env` goes before the command (locale variables); without
 // LANG=... in it the locale is cleared, so no run depends on the machine's.
 StartRun start(const std::string& args, const std::string& input = {}, const std::string& env = "") {
-  TempDir dir;
-  std::string script;
-  if (!input.empty()) {
-    script = dir.file("run.input");
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs(input.c_str(), f);
-    std::fclose(f);
-    script = " --input " + script;
-  }
-  std::string command = "env -u LC_ALL -u LC_MESSAGES -u LANG " + env + " " + FLICKGAME_BINARY +
-                        " --headless --assets " + FLICK_ASSETS_DIR + " --trace " + dir.file("trace") + " --snapshot " +
-                        dir.file("snap.json") + script + " " + args;
-  StartRun r;
-  r.process = run_process(command);
-  r.log = split_lines(r.process.output);
-  for (std::string& l : split_lines(read_text_file(dir.file("trace")))) r.trace.push_back(l.substr(l.find(' ') + 1));
-  r.snapshot = Json::parse(read_text_file(dir.file("snap.json")), nullptr, false);
-  return r;
+  return {run_headless(args, {.input = input, .env = env})};
 }
 
 const double kFrame = 1.0 / 60;
@@ -104,7 +39,7 @@ TEST(StartupScenario, KoreanDeviceOnAnEuNetworkAgreesTwiceThenSkipsTheScreenNext
   std::string clicks = "5 click " + kBox0 + "\n5.5 click " + kBox1 + "\n6 click " + kEu + "/Accept\n";
   StartRun first = start("--system-language Korean --network-country de --seconds 7" + prefs, clicks);
   ASSERT_EQ(first.process.exit_code, 0) << first.process.output;
-  EXPECT_EQ(first.events_starting("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
+  EXPECT_EQ(first.events("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
   std::vector<double> consent = first.times("scene GDPR_MARLWOODS"), ad = first.times("scene 1_AD");
   ASSERT_EQ(consent.size(), 1u);
   ASSERT_EQ(ad.size(), 1u);
@@ -118,7 +53,7 @@ TEST(StartupScenario, KoreanDeviceOnAnEuNetworkAgreesTwiceThenSkipsTheScreenNext
   EXPECT_EQ(first.count("COUNTRY NAME :::: de"), 2) << "asked at wake and when both boxes were ticked";
 
   StartRun second = start("--system-language Korean --network-country de --seconds 6.2" + prefs);
-  EXPECT_EQ(second.events_starting("scene "), (Lines{"scene Opening", "scene 1_AD"}));
+  EXPECT_EQ(second.events("scene "), (Lines{"scene Opening", "scene 1_AD"}));
   EXPECT_NEAR(second.times("scene 1_AD").at(0), 4.0, kFrame);
   EXPECT_EQ(second.count("COUNTRY NAME :::: de"), 0) << "the consent screen is never shown";
 }
@@ -126,7 +61,7 @@ TEST(StartupScenario, KoreanDeviceOnAnEuNetworkAgreesTwiceThenSkipsTheScreenNext
 TEST(StartupScenario, PlayerOutsideKoreaAndTheEuPassesStraightThrough) {
   StartRun r = start("--prefs :memory: --network-country us --seconds 4.5");
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
-  EXPECT_EQ(r.events_starting("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
+  EXPECT_EQ(r.events("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
   // Asked for 0.2 s after the consent scene's first frame; shown from the next frame on.
   double wait = r.times("scene 1_AD").at(0) - r.times("scene GDPR_MARLWOODS").at(0);
   EXPECT_GE(wait, 0.2 - 1e-6);
@@ -192,7 +127,7 @@ TEST(StartupScenario, KoreanBoxesTickAndClearAndBothEndTheAgreement) {
   EXPECT_FALSE(fresh.shown(kBox1 + "/Tick1"));
   StartRun both = start("--prefs :memory: --system-language Korean --network-country us --seconds 6",
                         "5 click " + kBox0 + "\n5.5 click " + kBox1 + "\n");
-  EXPECT_EQ(both.events_starting("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
+  EXPECT_EQ(both.events("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
   EXPECT_NEAR(both.times("scene 1_AD").at(0) - (5.5 + kFrame), 0.2, 2 * kFrame);
   EXPECT_EQ(both.pref("GDPR_AGREE_KOREA"), 1);
   EXPECT_EQ(both.pref("GDPR_COUNTY"), nullptr);
@@ -231,8 +166,8 @@ TEST(StartupScenario, BackKeyTogglesTheExitPanelAndLeavesTheNoticeAlone) {
   StartRun buttons = start(
       args + "8", "5 click UI_0_ALL/Exit\n5.5 click UI_1_EXIT/Stay\n6 click UI_0_ALL/Exit\n6.5 click UI_1_EXIT/Quit\n");
   ASSERT_EQ(buttons.process.exit_code, 0) << buttons.process.output;
-  EXPECT_EQ(buttons.events_starting("ui_click "), (Lines{"ui_click UI_0_ALL/Exit", "ui_click UI_1_EXIT/Stay",
-                                                         "ui_click UI_0_ALL/Exit", "ui_click UI_1_EXIT/Quit"}));
+  EXPECT_EQ(buttons.events("ui_click "), (Lines{"ui_click UI_0_ALL/Exit", "ui_click UI_1_EXIT/Stay",
+                                                "ui_click UI_0_ALL/Exit", "ui_click UI_1_EXIT/Quit"}));
   ASSERT_EQ(buttons.times("quit").size(), 1u);
   EXPECT_NEAR(buttons.times("quit")[0], 6.5 + kFrame, kFrame);
 }
@@ -240,8 +175,7 @@ TEST(StartupScenario, BackKeyTogglesTheExitPanelAndLeavesTheNoticeAlone) {
 TEST(StartupScenario, LinkButtonsOpenThePrivacyAndDeveloperPages) {
   StartRun r = start("--prefs :memory: --network-country de --seconds 6",
                      "5 click " + kEu + "/Privacy\n5.5 click UI_0_ALL/MoreGames\n");
-  EXPECT_EQ(r.events_starting("url "),
-            (Lines{"url https://flickgame.example/privacy", "url https://flickgame.example/games"}));
+  EXPECT_EQ(r.events("url "), (Lines{"url https://flickgame.example/privacy", "url https://flickgame.example/games"}));
   EXPECT_EQ(r.snapshot["scene"], "GDPR_MARLWOODS") << "a link does not pass the notice";
   EXPECT_EQ(r.state_policy(), 2);
 }
