@@ -139,7 +139,14 @@ TEST(WholeFlow, FromAnEmptyStoreThroughAMatchToTheExitPanelThenASecondStart) {
     EXPECT_EQ(first.times("ad dismissed interstitial"), first.times("ui_click Ads/Interstitial/Close"));
     EXPECT_EQ(first.count("ad event: full screen dismissed: interstitial"), 1);
     EXPECT_FALSE(first.shown("Ads/Interstitial"));
-    // The match: the reference swipes score twice; the best score is stored and submitted.
+    EXPECT_EQ(first.snapshot["statics"]["FullAD_Ingame.instance"], "AdController") << "kept from 1_AD";
+    // The lobby makes the save record; the match: the reference swipes score twice, the best
+    // score is stored and submitted.
+    EXPECT_EQ(first.count("NotFound : gameData Key"), 1);
+    EXPECT_EQ(first.count("Data Create : 데이터 생성"), 1);
+    EXPECT_EQ(first.count("Goal"), 2);
+    EXPECT_EQ(first.count("drawball"), 1);
+    EXPECT_EQ(first.count("Next"), 3);
     EXPECT_EQ(first.count("Gameover"), 1);
     EXPECT_EQ(first.count("play services: signed in"), 1);
     EXPECT_EQ(first.count("play services: best on best_score is 2, rank 1"), 1);
@@ -180,6 +187,8 @@ TEST(WholeFlow, FromAnEmptyStoreThroughAMatchToTheExitPanelThenASecondStart) {
     ASSERT_EQ(second.process.exit_code, 0) << second.process.output;
     expect_scene_times(second, {{"1_AD", 4.0}, {"PROMO_FEED", 6.5}, {"PROMO_LOGO", 15}, {"Robby", 2}});
     EXPECT_EQ(second.count(d.country_line), 0);
+    EXPECT_EQ(second.count("Data Load : 기존데이터"), 1);
+    EXPECT_EQ(second.count("Data Create : 데이터 생성"), 0);
     EXPECT_EQ(second.times("quit").size(), 1u);
     EXPECT_EQ(second.field(kScore, "UILabel", "text"), "2 (Rank 1)");
     EXPECT_EQ(second.field(kCounter, "UILabel", "text"), "3/23");
