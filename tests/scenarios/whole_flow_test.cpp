@@ -159,6 +159,7 @@ TEST(WholeFlow, FromAnEmptyStoreThroughAMatchToTheExitPanelThenASecondStart) {
     EXPECT_EQ(first.field(kScore, "UILabel", "text"), "2 (Rank 1)");
     EXPECT_EQ(first.field(kCounter, "UILabel", "text"), "3/23");
     EXPECT_TRUE(first.shown("UI_EXIT"));
+    EXPECT_EQ(first.field("Version", "UILabel", "text"), "V 1.0.0");
     // The store: the consent, the house ad's values, the globals, the save record, the board.
     for (const std::string& key : d.agreed) EXPECT_EQ(first.pref(key), 1) << key;
     EXPECT_EQ(first.pref(d.not_asked), nullptr);
