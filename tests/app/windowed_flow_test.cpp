@@ -393,11 +393,13 @@ TEST_F(WindowedFlow, RealPointerEventsPressPlayInAWindowOnTheRealClock) {
   // Half the logical size: a window pixel is two logical pixels, rows counted from the top.
   const float scale = 0.5f;
   const std::string trace = dir.file("trace"), output = dir.file("output");
+  // The first frame's picture, drawn again at the logical size for the shot.
+  std::ofstream(dir.file("shot.input")) << "0 shot " << dir.file("first.png") << "\n";
   BackgroundGame game(x_env(xvfb_->display(), dir.path()) +
                           FLICKGAME_BINARY " --assets " FLICK_ASSETS_DIR
                                            " --scene Robby --prefs :memory: --window 360x640"
-                                           " --seconds 240 --trace " +
-                          trace,
+                                           " --seconds 240 --input " +
+                          dir.file("shot.input") + " --trace " + trace,
                       output);
   ASSERT_TRUE(wait_for(trace, " scene Robby", 120)) << read_text_file(output);
   const LayoutRect play = widget(scene_file("Robby"), "UI_NORMAL/Bottom/Play");
@@ -417,6 +419,11 @@ TEST_F(WindowedFlow, RealPointerEventsPressPlayInAWindowOnTheRealClock) {
   EXPECT_TRUE(wait_for(trace, " scene Loading_togame", 60)) << read_text_file(trace);
   EXPECT_EQ(game.stop(), 0) << read_text_file(output);
   EXPECT_NE(read_text_file(output).find("window: x11"), std::string::npos) << read_text_file(output);
+  Picture first;
+  ASSERT_TRUE(read_picture(dir.file("first.png"), first)) << read_text_file(output);
+  ASSERT_EQ(first.image.width, 720);
+  ASSERT_EQ(first.image.height, 1280);
+  EXPECT_GT(share_in(first, play, green, 10), 0.6) << "the lobby's PLAY button";
 }
 
 }  // namespace
