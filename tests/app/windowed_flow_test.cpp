@@ -204,6 +204,10 @@ TEST_F(WindowedFlow, TheWholeGameIsPlayedWithThePointerAndEveryScreenShowsWhatMu
   EXPECT_EQ(events(trace, "ad dismissed interstitial").size(), 1u);
   EXPECT_EQ(events(trace, "log Goal").size(), 2u) << "the reference swipes score twice";
   EXPECT_EQ(events(trace, "quit"), std::vector<std::string>{"quit"});
+  ProcessResult record =
+      run_process(FLICKGAME_BINARY " save show --assets " FLICK_ASSETS_DIR " --prefs " + dir.file("prefs.sqlite3"));
+  EXPECT_EQ(nlohmann::json::parse(record.output, nullptr, false).value("MAX_SCORE", -1), 2)
+      << "the best is stored: " << record.output;
 
   auto picture = [&](const std::string& name) {
     Picture p;
