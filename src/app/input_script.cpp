@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "app/presenter.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -201,6 +202,17 @@ InputVerbs::InputVerbs() {
                   return std::nullopt;
                 },
                 [](VerbContext& c, const ScriptEvent& e) { c.engine.input().set_focus(e.args[0] == "gained"); }});
+  // The picture of this frame, written by the window after the frame runs.
+  add("shot", {[](const std::vector<std::string>& a) -> std::optional<std::string> {
+                 if (a.size() != 1) return "expects FILE";
+                 return std::nullopt;
+               },
+               [](VerbContext& c, const ScriptEvent& e) {
+                 if (auto* shots = c.engine.service<FrameShots>())
+                   shots->request(e.args[0]);
+                 else
+                   c.engine.log().error("shot: a headless run draws no picture (" + e.args[0] + ")");
+               }});
 }
 
 bool parse_pref_assignment(const std::string& text, PrefAssignment& out, std::string& error) {

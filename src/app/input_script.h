@@ -38,7 +38,7 @@ struct VerbRule {
 
 class InputVerbs {
  public:
-  // The verbs every build knows: down, move, up, key, quit, send, pref, focus.
+  // The verbs every build knows: down, move, up, key, quit, send, pref, focus, shot.
   static InputVerbs& instance();
   void add(std::string name, VerbRule verb_rule) { verbs_[std::move(name)] = std::move(verb_rule); }
   const VerbRule* find(const std::string& name) const {

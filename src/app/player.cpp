@@ -254,6 +254,7 @@ int run_game(const Options& o, LogSink& out) {
     engine.run_frame(duration);
     ++frames;
     if (presenter) presenter->end_frame(engine);
+    if (trace && presenter && presenter->real_time()) trace->flush();
     if (engine.quit_requested()) break;
     if (presenter) clock.pace(engine, *presenter);
   }

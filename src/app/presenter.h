@@ -27,6 +27,16 @@ namespace flick {
 
 class Engine;
 
+// Pictures asked for during a run by the input verb `shot FILE`: a window's presenter installs
+// this as an engine service, and writes each picture asked for in a frame after that frame, as
+// a PNG at the logical resolution (played on the real clock: the scene and the UI without the
+// debug overlay). A picture that cannot be written is one error line, and the run goes on.
+class FrameShots {
+ public:
+  virtual ~FrameShots() = default;
+  virtual void request(const std::string& file) = 0;
+};
+
 class Presenter {
  public:
   virtual ~Presenter() = default;

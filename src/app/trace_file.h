@@ -27,6 +27,9 @@ class TraceFile : public Trace, public LogSink {
   void event(std::string_view name, std::string_view args) override;
   // Every debug-log line becomes "log TEXT".
   void write_line(std::string_view line) override { event("log", line); }
+  // Hands what was written so far to the file, so that another program can follow a played
+  // window's trace as it goes (the player calls it after each frame on the real clock).
+  void flush() { std::fflush(file_); }
 
  private:
   explicit TraceFile(std::FILE* file) : file_(file) {}

@@ -1,6 +1,7 @@
-// The input script's send, pref and focus verbs, through the headless player.
+// The input script's send, pref, focus and shot verbs, through the headless player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,15 @@ TEST_F(ScriptVerbs, PrefWritesAtThatMomentAndFocusChangesAreSeenInTheirFrame) {
   EXPECT_NE(trace.find("\n30 0.500010 log focus gained\n"), std::string::npos) << trace;
 }
 
+TEST_F(ScriptVerbs, AShotInAHeadlessRunIsAnErrorLineAndTheRunGoesOn) {
+  EXPECT_EQ(run("0.5 shot " + dir.file("x.png") + "\n0.6 send Panel/Box Greet you\n"), 0);
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "error: shot: a headless run draws no picture (" + dir.file("x.png") + ")"),
+      log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "hello you"), log.end()) << "the run went on";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.png")));
+}
+
 TEST_F(ScriptVerbs, ArgumentsThatDoNotConvertAreLineErrors) {
   struct Case {
     const char* line;
@@ -135,6 +145,8 @@ TEST_F(ScriptVerbs, ArgumentsThatDoNotConvertAreLineErrors) {
       {"0 pref Language=int:x", ":1: pref: \"x\" is not a 32-bit integer"},
       {"0 pref Language", ":1: pref: expected KEY=int:N or KEY=str:TEXT"},
       {"0 focus sideways", ":1: focus: expects \"focus lost\" or \"focus gained\""},
+      {"0 shot", ":1: shot: expects FILE"},
+      {"0 shot a.png b.png", ":1: shot: expects FILE"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(std::string(c.line) + "\n"), 2) << c.line;

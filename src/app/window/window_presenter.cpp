@@ -98,21 +98,26 @@ struct Attached {
   std::unique_ptr<SdlAudio> audio;
 };
 
-class WindowPresenter : public Presenter {
+class WindowPresenter : public Presenter, public FrameShots {
  public:
   WindowPresenter(const Options& o, std::unique_ptr<SdlWindow> window) : options_(o), window_(std::move(window)) {}
 
   bool attach(Engine& engine) override;
-  void detach() override { attached_.reset(); }
+  void detach() override {
+    if (attached_ && attached_->engine.service<FrameShots>() == this) attached_->engine.provide<FrameShots>(nullptr);
+    attached_.reset();
+  }
   bool real_time() const override { return !screenshot(); }
   bool begin_frame(Engine& engine) override;
   void end_frame(Engine& engine) override;
   void set_swap_interval(int frames) override { window_->set_swap_interval(frames); }
   int finish(Engine& engine, std::int64_t frames) override;
+  void request(const std::string& file) override { shots_.push_back(file); }
 
  private:
   bool screenshot() const { return !options_.screenshot.empty(); }
   void write_stats(Engine& engine);
+  void write_shots(Engine& engine);
 
   Options options_;
   std::unique_ptr<SdlWindow> window_;
@@ -123,6 +128,7 @@ class WindowPresenter : public Presenter {
   double cpu_before_ = 0;
   Clock::time_point frame_began_, loop_began_;
   std::int64_t first_present_ns_ = 0;
+  std::vector<std::string> shots_;  // pictures asked for in this frame (the input verb `shot`)
 };
 
 bool WindowPresenter::attach(Engine& engine) {
@@ -164,6 +170,7 @@ bool WindowPresenter::attach(Engine& engine) {
     a.overlay->set_drawing(false);
     a.overlay->set_scale(1);
   }
+  engine.provide<FrameShots>(this);
   loop_began_ = Clock::now();
   return true;
 }
@@ -182,7 +189,8 @@ bool WindowPresenter::begin_frame(Engine& engine) {
   return true;
 }
 
-void WindowPresenter::end_frame(Engine&) {
+void WindowPresenter::end_frame(Engine& engine) {
+  if (!shots_.empty()) write_shots(engine);
   if (!screenshot()) {
     attached_->renderer->present(viewport_, window_->drawable_width(), window_->drawable_height());
     window_->swap();
@@ -191,6 +199,31 @@ void WindowPresenter::end_frame(Engine&) {
   if (!options_.frame_stats.empty()) {
     cpu_ms_.push_back(thread_cpu_ms() - cpu_before_);
     wall_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frame_began_).count());
+  }
+}
+
+void WindowPresenter::write_shots(Engine& engine) {
+  GlRenderer& renderer = *attached_->renderer;
+  Vec2 logical = engine.screen_size();
+  int width = renderer.target_width(), height = renderer.target_height();
+  // A screenshot run draws at the logical size and only when asked; a played window draws each
+  // frame at its own size, so its picture is drawn again at the logical size, then put back.
+  renderer.set_target_size(static_cast<int>(logical.x), static_cast<int>(logical.y));
+  renderer.render();
+  if (screenshot()) attached_->overlay->render_last();
+  Image picture;
+  bool read = renderer.read_pixels(picture);
+  for (const std::string& file : shots_) {
+    std::string error;
+    if (read && write_png(picture, file, &error))
+      engine.log().info("shot: " + file);
+    else
+      engine.log().error("shot: " + (error.empty() ? "cannot read the picture" : error));
+  }
+  shots_.clear();
+  if (!screenshot()) {
+    renderer.set_target_size(width, height);
+    renderer.render();
   }
 }
 
