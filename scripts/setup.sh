@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev redis-server libhiredis-dev xdg-utils libpng-dev libjpeg62-turbo-dev
   file dpkg-dev
   sox libsox-fmt-base xdotool
+  netpbm pngquant curl
 )
 
 missing=()
