@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -173,6 +174,9 @@ TEST(WholeFlow, FromAnEmptyStoreThroughAMatchToTheExitPanelThenASecondStart) {
     EXPECT_EQ(record["playerName"], "AABBCCDDEEFF");
     Json player = first.pref("play_player_id");
     ASSERT_TRUE(player.is_string());
+    // The boards hold hashes of the install's secret and its tokens: the user's alone, as the store.
+    EXPECT_EQ(std::filesystem::status(dir.file("prefs-services.sqlite3")).permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     {
       auto board = services::open_storage("sqlite:" + dir.file("prefs-services.sqlite3"));
       std::vector<services::ScoreRow> top = board->top("best_score", 10);
