@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """make-models.py — writes the match's composed models into assets/models/ (run once; the model
-files are committed): the pitch's stripes and markings, the goal frame with its nets, and the
-stadium around them. Positions are in metres from the owning object; the goal line is z = 16."""
+files are committed): the pitch's stripes and markings and the goal frame with its nets (the
+stadium round them is make-stadium.py's). Positions are in metres from the owning object; the goal
+line is z = 16."""
 import json
 import math
 import os
@@ -99,37 +100,9 @@ def goal():
     return {"parts": parts}
 
 
-def stadium():
-    parts = []
-    boards = ["board_red", "board_blue", "board_yellow"]
-    # Advertising boards behind the goal line.
-    for i in range(12):
-        x = -33 + i * 6 + 3
-        parts.append(part("Box", [x, 0.45, GOAL_Z + 4.5], [5.9, 0.9, 0.2], boards[i % 3]))
-    # The stand behind the goal: rising tiers of seats, a back wall and a roof.
-    for i in range(9):
-        parts.append(part("Box", [0, 0.6 + i * 1.1, GOAL_Z + 8 + i * 1.6], [84, 1.2 + i * 0.0, 1.6], "crowd",
-                          shadows=False))
-    parts.append(part("Box", [0, 6, GOAL_Z + 23], [90, 12, 1.5], "concrete", shadows=False))
-    parts.append(part("Box", [0, 13.2, GOAL_Z + 16], [92, 0.6, 16], "roof", shadows=False))
-    for x in (-44, -22, 22, 44):
-        parts.append(part("Cylinder", [x, 6.5, GOAL_Z + 9], [0.4, 13, 0.4], "mast", shadows=False))
-    # Side stands along the touchlines.
-    for side in (-1, 1):
-        for i in range(7):
-            parts.append(part("Box", [side * (40 + i * 1.6), 0.6 + i * 1.1, -10], [1.6, 1.2, 70], "crowd",
-                              shadows=False))
-        parts.append(part("Box", [side * 52, 5, -10], [1.5, 10, 72], "concrete", shadows=False))
-    # Floodlight towers in the corners.
-    for x in (-46, 46):
-        parts.append(part("Cylinder", [x, 14, GOAL_Z + 20], [0.8, 28, 0.8], "mast", shadows=False))
-        parts.append(part("Box", [x, 28.5, GOAL_Z + 19.6], [6, 3, 0.6], "floodlight", euler=[-20, 0, 0], shadows=False))
-    return {"parts": parts}
-
-
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, model in (("pitch", pitch()), ("goal", goal()), ("stadium", stadium())):
+    for name, model in (("pitch", pitch()), ("goal", goal())):
         with open(os.path.join(OUT, name + ".model"), "w") as f:
             f.write('{"parts": [\n')
             f.write(",\n".join("  " + json.dumps(p) for p in model["parts"]))
