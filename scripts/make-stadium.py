@@ -266,6 +266,10 @@ def sky():
 # ---------------------------------------------------------------------------------------------
 # Meshes
 
+# Where each part's object stands: about the middle of what it draws.
+ORIGINS = {"Boards": (0, 0.5, GOAL_Z + 4.5), "Stands": (0, 5, GOAL_Z + 15), "Shell": (0, 8, GOAL_Z + 20),
+           "Sky": (0, 40, GOAL_Z + 100)}
+
 class Mesh:
     def __init__(self):
         self.p, self.n, self.uv, self.i = [], [], [], []
@@ -291,9 +295,13 @@ class Mesh:
         else:
             self.i += [base, base + 2, base + 1, base, base + 3, base + 2]
 
-    def write(self, name):
+    def write(self, name, origin):
+        """Writes the mesh with its positions taken from `origin`, where its object stands: the
+        renderer orders solid surfaces near to far by their objects' places, so the stands shade
+        their pixels before the sky behind them would."""
         flat = lambda rows: [v for row in rows for v in row]
-        data = {"positions": flat(self.p), "normals": flat(self.n), "uvs": flat(self.uv), "indices": self.i}
+        moved = [[round(q[k] - origin[k], 4) for k in range(3)] for q in self.p]
+        data = {"positions": flat(moved), "normals": flat(self.n), "uvs": flat(self.uv), "indices": self.i}
         with open(os.path.join(ASSETS, "models", name + ".mesh"), "w") as f:
             json.dump(data, f, separators=(",", ":"))
             f.write("\n")
@@ -345,7 +353,7 @@ def stands():
     slope(m, -HALF_WIDTH, HALF_WIDTH, *UPPER)
     for side in (-1, 1):
         side_slope(m, side, -60, GOAL_Z + 6, SIDE_X + 0.6, 1.2, SIDE_X + 11, 8.0)
-    m.write("stadium_stands")
+    m.write("stadium_stands", ORIGINS["Stands"])
 
 
 def box_faces(m, x0, x1, y0, y1, z0, z1, uv, faces="fblrt"):
@@ -396,7 +404,7 @@ def shell_mesh():
         box_faces(m, tx - 0.5, tx + 0.5, 0, TOWER_TOP, tz - 0.5, tz + 0.5, shell_uv("steel"), "flr")
         box_faces(m, tx - 3.4, tx + 3.4, TOWER_TOP - 0.4, TOWER_TOP + 3.6, tz - 0.1, tz + 0.3, shell_uv("steel"),
                   "blrt")
-    m.write("stadium_shell")
+    m.write("stadium_shell", ORIGINS["Shell"])
 
 
 def board_uv(i):
@@ -429,7 +437,7 @@ def boards_mesh():
     u = 2 * HALF_WIDTH / 31
     m.quad([(-HALF_WIDTH, y0, zr), (HALF_WIDTH, y0, zr), (HALF_WIDTH, y0 + 1.1, zr), (-HALF_WIDTH, y0 + 1.1, zr)],
            [(0, v1), (u, v1), (u, v0), (0, v0)], normal=(0, 0, -1))
-    m.write("stadium_boards")
+    m.write("stadium_boards", ORIGINS["Boards"])
 
 
 def sky_mesh():
@@ -455,12 +463,12 @@ def sky_mesh():
         dy, dz = height * math.cos(tilt), height * math.sin(tilt)
         m.quad([(cx - half, yb, zf), (cx + half, yb, zf), (cx + half, yb + dy, zf + dz),
                 (cx - half, yb + dy, zf + dz)], lamp, normal=(0, math.sin(tilt), -math.cos(tilt)))
-    m.write("stadium_sky")
+    m.write("stadium_sky", ORIGINS["Sky"])
 
 
 MATERIALS = {
     "stands": {"texture": "textures/crowd.png", "specular": 0},
-    "stadium_shell": {"texture": "textures/stadium_shell.png", "specular": 0.1},
+    "stadium_shell": {"texture": "textures/stadium_shell.png", "emissive": [0.22, 0.22, 0.24], "specular": 0.1},
     "ad_boards": {"texture": "textures/stadium_boards.png", "emissive": [0.18, 0.18, 0.18], "specular": 0.25},
     "stadium_sky": {"texture": "textures/stadium_sky.png", "unlit": True},
 }
@@ -474,7 +482,7 @@ def materials():
 
 def stadium_object():
     def part(name, mesh, material):
-        return {"name": name, "components": [{"type": "MeshRenderer", "shape": "Mesh", "model": mesh,
+        return {"name": name, "position": list(ORIGINS[name]), "components": [{"type": "MeshRenderer", "shape": "Mesh", "model": mesh,
                                               "material": material, "cast_shadows": False}]}
 
     return {"name": "Stadium", "components": [], "children": [
