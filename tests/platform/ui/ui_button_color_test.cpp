@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/ui_event_system.h"
 #include "support/test_world.h"
 
@@ -89,6 +93,35 @@ TEST_F(ButtonColor, ATargetSpriteTakesAuthoredColoursAndTouchShowsOnlyThePress) 
   expect_color(color("Tinted"), 0, 0.5f, 0.5f, 1);
   step(&Input::pointer_up, {360, 1040});
   expect_color(color("Tinted"), 0, 1, 0, 1);
+}
+
+// Every control with a sprite in the shipped scenes shows its states: a button left without them
+// looks dead under the finger.
+void collect_buttons(const nlohmann::json& o, const std::string& path, int& buttons, std::vector<std::string>& plain) {
+  bool control = false, sprite = false, states = false;
+  for (const auto& c : o.value("components", nlohmann::json::array())) {
+    std::string type = c.value("type", "");
+    control |= type == "UIControl";
+    sprite |= type == "UISprite";
+    states |= type == "UIButtonColor";
+  }
+  std::string here = path + o.value("name", "");
+  if (control && sprite) ++buttons;
+  if (control && sprite && !states) plain.push_back(here);
+  for (const auto& child : o.value("children", nlohmann::json::array()))
+    collect_buttons(child, here + "/", buttons, plain);
+}
+
+TEST(ShippedButtons, EveryControlWithASpriteShowsHoverAndPress) {
+  std::vector<std::string> plain;
+  int buttons = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FLICK_ASSETS_DIR "/scenes")) {
+    std::ifstream in(entry.path());
+    nlohmann::json scene = nlohmann::json::parse(in);
+    for (const auto& o : scene["objects"]) collect_buttons(o, entry.path().filename().string() + ": ", buttons, plain);
+  }
+  EXPECT_GT(buttons, 20) << "the match's, the lobby's and the consent screens' buttons were found";
+  EXPECT_EQ(plain, std::vector<std::string>{});
 }
 
 }  // namespace
