@@ -94,8 +94,9 @@ def net():
     n = 32
 
     def px(x, y):
+        # Thin cords, so that the stand behind shows through the net when the camera is near it.
         d = min(x % 16, 15 - x % 16, y % 16, 15 - y % 16)
-        a = 255 if d < 1 else (120 if d < 2 else 0)
+        a = 255 if d < 1 else 0
         return (250, 250, 250, a)
 
     write_png("net.png", n, n, px)
