@@ -29,6 +29,7 @@ def load(name):
 ui = load("make-startup-scenes")
 footballer = load("make-footballer")
 stadium = load("make-stadium")
+models = load("make-models")
 obj, sprite, label, row, place, full = ui.obj, ui.sprite, ui.label, ui.row, ui.place, ui.full
 
 MAX_INDEX_SKIN = 23
@@ -57,8 +58,8 @@ def world():
          "components": [{"type": "Camera", "field_of_view": 42, "near_clip": 0.1, "far_clip": 400,
                          "sky_top": [0.12, 0.3, 0.7, 1], "sky_horizon": [0.62, 0.76, 0.92, 1],
                          "sky_ground": [0.4, 0.48, 0.38, 1], "fog_start": 45, "fog_end": 260}]},
-        obj("Pitch", [{"type": "MeshRenderer", "shape": "Model", "model": "pitch", "cast_shadows": False}]),
-        obj("GoalFrame", [{"type": "MeshRenderer", "shape": "Model", "model": "goal"}]),
+        obj("Pitch", [], models.pitch_objects()),
+        obj("GoalFrame", [], models.goal_objects()),
         stadium.stadium_object(),
         {"name": "Podium", "position": [CHARACTER_AT[0], 0.02, CHARACTER_AT[2]], "scale": [1.25, 0.05, 1.25],
          "components": [{"type": "MeshRenderer", "shape": "Cylinder", "material": "podium", "cast_shadows": False}]},

@@ -295,6 +295,32 @@ class Mesh:
         else:
             self.i += [base, base + 2, base + 1, base, base + 3, base + 2]
 
+    def quad_smooth(self, corners, normals):
+        """Four corners with a normal each (a cylinder's side), both triangles facing them."""
+        base = len(self.p)
+        for q, n in zip(corners, normals):
+            self.p.append(list(q))
+            self.n.append([round(v, 4) for v in n])
+            self.uv.append([0, 0])
+        for a, b, c in ((0, 1, 2), (0, 2, 3)):
+            self._oriented(base + a, base + b, base + c)
+
+    def tri(self, corners, normal):
+        base = len(self.p)
+        for q in corners:
+            self.p.append(list(q))
+            self.n.append(list(normal))
+            self.uv.append([0, 0])
+        self._oriented(base, base + 1, base + 2)
+
+    def _oriented(self, a, b, c):
+        pa, pb, pc = self.p[a], self.p[b], self.p[c]
+        e1 = [pb[k] - pa[k] for k in range(3)]
+        e2 = [pc[k] - pa[k] for k in range(3)]
+        cross = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]]
+        n = [self.n[a][k] + self.n[b][k] + self.n[c][k] for k in range(3)]
+        self.i += [a, b, c] if sum(cross[k] * n[k] for k in range(3)) >= 0 else [a, c, b]
+
     def write(self, name, origin):
         """Writes the mesh with its positions taken from `origin`, where its object stands: the
         renderer orders solid surfaces near to far by their objects' places, so the stands shade
