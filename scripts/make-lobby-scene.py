@@ -43,7 +43,7 @@ def button(name, size, offset, color, depth, message, caption, caption_row=None,
 
 
 def arrow(name, offset, message, glyph):
-    return obj(name, [sprite((120, 120), offset, 4, "#FFFFFFE0", "button"), {"type": "UIControl"},
+    return obj(name, [sprite((120, 120), offset, 4, "#F4F7FF", "button"), {"type": "UIControl"},
                       {"type": "UIButtonColor", "hover": [0.55, 0.75, 1, 0.3]},
                       {"type": "UIButtonMessage", "target": "Lobby", "functionName": message, "trigger": "OnClick"}],
                [obj("Glyph", [label((100, 100), (0, 4), glyph, 72, 5, "#0C1C3C", "UI_TITLE")])])
