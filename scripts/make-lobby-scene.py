@@ -83,7 +83,7 @@ def normal_panel():
     # The top 100 and bottom 100 pixels are the banners' (the ad controller's at the top, the lobby's own at the
     # bottom): nothing to press there.
     # A slim band under the top banner, so the footballer's head stays clear of it.
-    top = obj("Top", [place("UISprite", (720, 124), (0, -162), (0.5, 1), 2, color="#0C1C3CF0", image="panel")], [
+    top = obj("Top", [place("UISprite", (720, 124), (0, -162), (0.5, 1), 2, color="#0C1C3C", image="panel")], [
         obj("Title", [label((680, 44), (0, 30), "Choose your character", 30, 3, "#FFFFFF", shrink=True), row(40)]),
         obj("BestCaption", [label((240, 44), (-180, -24), "BEST", 28, 3, "#FFD24A", "UI_EN"), row(30)]),
         obj("Score", [label((420, 56), (90, -24), "0", 44, 3, "#FFFFFF", "UI_TITLE", align="Left", shrink=True)]),
@@ -91,7 +91,7 @@ def normal_panel():
     skin = obj("Skin", [place("UIWidget", (720, 140), (0, 470), (0.5, 0), 3)], [
         arrow("Left", (-270, 0), "btn_left", "<"),
         arrow("Right", (270, 0), "btn_right", ">"),
-        obj("Plate", [sprite((300, 92), (0, 0), 3, "#0C1C3CC8", "panel")]),
+        obj("Plate", [sprite((300, 92), (0, 0), 3, "#0C1C3CF0", "panel")]),
         obj("Caption", [label((280, 30), (0, 62), "Character", 24, 4, "#D8E4FF", shrink=True), row(34)]),
         obj("Counter", [label((280, 80), (0, 0), "1/%d" % MAX_INDEX_SKIN, 52, 4, "#FFFFFF", "UI_TITLE")]),
     ])
