@@ -28,6 +28,8 @@ def load(name):
 
 ui = load("make-startup-scenes")
 footballer = load("make-footballer")
+stadium = load("make-stadium")
+models = load("make-models")
 obj, sprite, label, row, place, full = ui.obj, ui.sprite, ui.label, ui.row, ui.place, ui.full
 
 MAX_INDEX_SKIN = 23
@@ -41,7 +43,8 @@ def button(name, size, offset, color, depth, message, caption, caption_row=None,
 
 
 def arrow(name, offset, message, glyph):
-    return obj(name, [sprite((120, 120), offset, 4, "#FFFFFFE0", "button"), {"type": "UIControl"},
+    return obj(name, [sprite((120, 120), offset, 4, "#F4F7FF", "button"), {"type": "UIControl"},
+                      {"type": "UIButtonColor", "hover": [0.55, 0.75, 1, 0.3]},
                       {"type": "UIButtonMessage", "target": "Lobby", "functionName": message, "trigger": "OnClick"}],
                [obj("Glyph", [label((100, 100), (0, 4), glyph, 72, 5, "#0C1C3C", "UI_TITLE")])])
 
@@ -51,13 +54,13 @@ def world():
         obj("Sun", [{"type": "DirectionalLight", "color": [1, 0.96, 0.9, 1], "intensity": 1.05,
                      "ambient_sky": [0.55, 0.6, 0.72, 1], "ambient_ground": [0.32, 0.34, 0.3, 1],
                      "shadow_strength": 0.45, "shadow_plane_y": 0.045}]),
-        {"name": "Camera", "position": [0, 1.08, -1.7], "euler": [5, 0, 0],
+        {"name": "Camera", "position": [0, 1.08, -1.7], "euler": [3, 0, 0],
          "components": [{"type": "Camera", "field_of_view": 42, "near_clip": 0.1, "far_clip": 400,
                          "sky_top": [0.12, 0.3, 0.7, 1], "sky_horizon": [0.62, 0.76, 0.92, 1],
                          "sky_ground": [0.4, 0.48, 0.38, 1], "fog_start": 45, "fog_end": 260}]},
-        obj("Pitch", [{"type": "MeshRenderer", "shape": "Model", "model": "pitch", "cast_shadows": False}]),
-        obj("GoalFrame", [{"type": "MeshRenderer", "shape": "Model", "model": "goal"}]),
-        obj("Stadium", [{"type": "MeshRenderer", "shape": "Model", "model": "stadium"}]),
+        obj("Pitch", [], models.pitch_objects()),
+        obj("GoalFrame", [], models.goal_objects()),
+        stadium.stadium_object(),
         {"name": "Podium", "position": [CHARACTER_AT[0], 0.02, CHARACTER_AT[2]], "scale": [1.25, 0.05, 1.25],
          "components": [{"type": "MeshRenderer", "shape": "Cylinder", "material": "podium", "cast_shadows": False}]},
         {"name": "PodiumRing", "position": [CHARACTER_AT[0], 0.01, CHARACTER_AT[2]], "scale": [1.45, 0.03, 1.45],
@@ -79,15 +82,16 @@ def character():
 def normal_panel():
     # The top 100 and bottom 100 pixels are the banners' (the ad controller's at the top, the lobby's own at the
     # bottom): nothing to press there.
-    top = obj("Top", [place("UISprite", (720, 190), (0, -195), (0.5, 1), 2, color="#0C1C3CD8", image="panel")], [
-        obj("Title", [label((680, 56), (0, 44), "Choose your character", 34, 3, "#FFFFFF", shrink=True), row(40)]),
-        obj("BestCaption", [label((240, 44), (-180, -22), "BEST", 30, 3, "#FFD24A", "UI_EN"), row(30)]),
-        obj("Score", [label((420, 64), (90, -22), "0", 50, 3, "#FFFFFF", "UI_TITLE", align="Left", shrink=True)]),
+    # A slim band under the top banner, so the footballer's head stays clear of it.
+    top = obj("Top", [place("UISprite", (720, 124), (0, -162), (0.5, 1), 2, color="#0C1C3C", image="panel")], [
+        obj("Title", [label((680, 44), (0, 30), "Choose your character", 30, 3, "#FFFFFF", shrink=True), row(40)]),
+        obj("BestCaption", [label((240, 44), (-180, -24), "BEST", 28, 3, "#FFD24A", "UI_EN"), row(30)]),
+        obj("Score", [label((420, 56), (90, -24), "0", 44, 3, "#FFFFFF", "UI_TITLE", align="Left", shrink=True)]),
     ])
     skin = obj("Skin", [place("UIWidget", (720, 140), (0, 470), (0.5, 0), 3)], [
         arrow("Left", (-270, 0), "btn_left", "<"),
         arrow("Right", (270, 0), "btn_right", ">"),
-        obj("Plate", [sprite((300, 92), (0, 0), 3, "#0C1C3CC8", "panel")]),
+        obj("Plate", [sprite((300, 92), (0, 0), 3, "#0C1C3CF0", "panel")]),
         obj("Caption", [label((280, 30), (0, 62), "Character", 24, 4, "#D8E4FF", shrink=True), row(34)]),
         obj("Counter", [label((280, 80), (0, 0), "1/%d" % MAX_INDEX_SKIN, 52, 4, "#FFFFFF", "UI_TITLE")]),
     ])

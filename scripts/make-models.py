@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""make-models.py — writes the match's composed models into assets/models/ (run once; the model
-files are committed): the pitch's stripes and markings, the goal frame with its nets, and the
-stadium around them. Positions are in metres from the owning object; the goal line is z = 16."""
+"""make-models.py — writes the pitch and the goal into assets/models/ (run after changing it; the
+files are committed): the pitch's stripes and markings and the goal frame with its nets (the
+stadium round them is make-stadium.py's). They are laid out as simple shapes, then baked into one
+mesh per material (assets/models/pitch_*.mesh, goal_*.mesh), so the pitch is four draw calls and
+the goal four; the objects that draw them are put into assets/scenes/Match.scene, and
+make-lobby-scene.py takes the same ones. Positions are in metres; the goal line is z = 16."""
+import importlib.machinery
 import json
 import math
 import os
+import types
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "models")
 GOAL_Z = 16.0
@@ -99,42 +104,137 @@ def goal():
     return {"parts": parts}
 
 
-def stadium():
-    parts = []
-    boards = ["board_red", "board_blue", "board_yellow"]
-    # Advertising boards behind the goal line.
-    for i in range(12):
-        x = -33 + i * 6 + 3
-        parts.append(part("Box", [x, 0.45, GOAL_Z + 4.5], [5.9, 0.9, 0.2], boards[i % 3]))
-    # The stand behind the goal: rising tiers of seats, a back wall and a roof.
-    for i in range(9):
-        parts.append(part("Box", [0, 0.6 + i * 1.1, GOAL_Z + 8 + i * 1.6], [84, 1.2 + i * 0.0, 1.6], "crowd",
-                          shadows=False))
-    parts.append(part("Box", [0, 6, GOAL_Z + 23], [90, 12, 1.5], "concrete", shadows=False))
-    parts.append(part("Box", [0, 13.2, GOAL_Z + 16], [92, 0.6, 16], "roof", shadows=False))
-    for x in (-44, -22, 22, 44):
-        parts.append(part("Cylinder", [x, 6.5, GOAL_Z + 9], [0.4, 13, 0.4], "mast", shadows=False))
-    # Side stands along the touchlines.
-    for side in (-1, 1):
-        for i in range(7):
-            parts.append(part("Box", [side * (40 + i * 1.6), 0.6 + i * 1.1, -10], [1.6, 1.2, 70], "crowd",
-                              shadows=False))
-        parts.append(part("Box", [side * 52, 5, -10], [1.5, 10, 72], "concrete", shadows=False))
-    # Floodlight towers in the corners.
-    for x in (-46, 46):
-        parts.append(part("Cylinder", [x, 14, GOAL_Z + 20], [0.8, 28, 0.8], "mast", shadows=False))
-        parts.append(part("Box", [x, 28.5, GOAL_Z + 19.6], [6, 3, 0.6], "floodlight", euler=[-20, 0, 0], shadows=False))
-    return {"parts": parts}
+def load(name):
+    here = os.path.dirname(os.path.abspath(__file__))
+    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(here, name + ".py"))
+    module = types.ModuleType(loader.name)
+    module.__file__ = loader.path
+    loader.exec_module(module)
+    return module
+
+
+def rotate(v, euler):
+    """The engine's rotation of one axis at a time: x and z turn as a right-handed screw, y the
+    other way (a yaw of +90 turns +z to +x)."""
+    x, y, z = v
+    ax, ay, az = (math.radians(a) for a in (euler or [0, 0, 0]))
+    c, s = math.cos(az), math.sin(az)
+    x, y = x * c - y * s, x * s + y * c
+    c, s = math.cos(ax), math.sin(ax)
+    y, z = y * c - z * s, y * s + z * c
+    c, s = math.cos(ay), math.sin(ay)
+    x, z = x * c + z * s, -x * s + z * c
+    return (x, y, z)
+
+
+def place(p, local):
+    scaled = tuple(local[k] * p["scale"][k] for k in range(3))
+    moved = rotate(scaled, p.get("euler"))
+    return tuple(moved[k] + p["position"][k] for k in range(3))
+
+
+def turn(p, normal):
+    # Normals go through the inverse scale before the rotation.
+    n = tuple(normal[k] / (p["scale"][k] or 1e-6) for k in range(3))
+    n = rotate(n, p.get("euler"))
+    length = math.sqrt(sum(v * v for v in n)) or 1
+    return tuple(v / length for v in n)
+
+
+def ground_uv(material, q):
+    if material in ("grass", "grass_dark"):
+        return (q[0] / 68 + 0.5, q[2] / 8)  # as the stripes' own 68 x 8 m planes tiled them
+    if material == "surround":
+        return (q[0] / 150, q[2] / 150)
+    return (0, 0)
+
+
+def bake(parts, material, mesh):
+    """Every part of `material` into `mesh`, in the owning object's axes."""
+    def at(q):
+        return q
+
+    for p in parts:
+        if p.get("material") != material:
+            continue
+        if p["shape"] in ("Plane", "Quad"):
+            if p["shape"] == "Plane":
+                local = [(-0.5, 0, -0.5), (0.5, 0, -0.5), (0.5, 0, 0.5), (-0.5, 0, 0.5)]
+                normal = (0, 1, 0)
+            else:
+                local = [(-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0), (-0.5, 0.5, 0)]
+                normal = (0, 0, -1)
+            corners = [place(p, q) for q in local]
+            uvs = [ground_uv(material, q) for q in corners] if p["shape"] == "Plane" else \
+                [(0, 0), (1, 0), (1, 1), (0, 1)]
+            mesh.quad([at(q) for q in corners], uvs, normal=turn(p, normal))
+        elif p["shape"] == "Cylinder":
+            sides = 16 if p["scale"][1] > 0.01 else 20
+            ring = [(0.5 * math.cos(2 * math.pi * i / sides), 0.5 * math.sin(2 * math.pi * i / sides))
+                    for i in range(sides + 1)]
+            if p["scale"][1] > 0.01:
+                for (x0, z0), (x1, z1) in zip(ring, ring[1:]):
+                    corners = [place(p, q) for q in [(x0, -0.5, z0), (x1, -0.5, z1), (x1, 0.5, z1), (x0, 0.5, z0)]]
+                    normals = [turn(p, (x * 2, 0, z * 2)) for x, z in ((x0, z0), (x1, z1), (x1, z1), (x0, z0))]
+                    mesh.quad_smooth([at(q) for q in corners], normals)
+            else:
+                # A flat disc (the penalty spot): its top alone.
+                centre = place(p, (0, 0.5, 0))
+                for (x0, z0), (x1, z1) in zip(ring, ring[1:]):
+                    mesh.tri([at(centre), at(place(p, (x0, 0.5, z0))), at(place(p, (x1, 0.5, z1)))], (0, 1, 0))
+
+
+# The objects that draw them: (object name, mesh, material, casts shadows, where it stands).
+PITCH_PARTS = [("Surround", "pitch_surround", "surround", False, (0, 0, 0)),
+               ("Stripes", "pitch_stripes", "grass", False, (0, 0, -20)),
+               ("StripesDark", "pitch_stripes_dark", "grass_dark", False, (0, 0, -20)),
+               ("Lines", "pitch_lines", "line", False, (0, 0, 0))]
+GOAL_PARTS = [("Posts", "goal_posts", "post", True, (0, 1.2, GOAL_Z)),
+              ("NetBack", "goal_net_back", "net_back", True, (0, 1.2, GOAL_Z + 2.1)),
+              ("NetSides", "goal_net_sides", "net_side", True, (0, 1.2, GOAL_Z + 1.05)),
+              ("NetTop", "goal_net_top", "net_top", True, (0, 2.5, GOAL_Z + 1.05))]
+
+
+def objects(parts, table):
+    stadium = load("make-stadium")
+    out = []
+    for name, mesh_name, material, shadows, origin in table:
+        mesh = stadium.Mesh()
+        bake(parts, material, mesh)
+        mesh.write(mesh_name, origin)
+        out.append({"name": name, "position": list(origin), "components": [
+            {"type": "MeshRenderer", "shape": "Mesh", "model": mesh_name, "material": material,
+             "cast_shadows": shadows}]})
+    return out
+
+
+def pitch_objects():
+    return objects(pitch()["parts"], PITCH_PARTS)
+
+
+def goal_objects():
+    return objects(goal()["parts"], GOAL_PARTS)
+
+
+def put_into_match():
+    path = os.path.join(OUT, "..", "scenes", "Match.scene")
+    scene = json.load(open(path, encoding="utf-8"))
+    find = lambda objs, name: next(o for o in objs if o["name"] == name)
+    markings = find(find(scene["objects"], "Pitch")["children"], "Markings")
+    markings["components"] = []
+    markings["children"] = pitch_objects()
+    frame = find(find(scene["objects"], "Goal")["children"], "Frame")
+    frame["components"] = []
+    frame["children"] = goal_objects()
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(scene, f, ensure_ascii=False, indent=2)
+        f.write("\n")
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, model in (("pitch", pitch()), ("goal", goal()), ("stadium", stadium())):
-        with open(os.path.join(OUT, name + ".model"), "w") as f:
-            f.write('{"parts": [\n')
-            f.write(",\n".join("  " + json.dumps(p) for p in model["parts"]))
-            f.write("\n]}\n")
-    print("models written to", os.path.normpath(OUT))
+    put_into_match()
+    print("pitch and goal written to", os.path.normpath(OUT))
 
 
 if __name__ == "__main__":

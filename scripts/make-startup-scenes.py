@@ -69,7 +69,7 @@ def button(name, size, offset, color, depth, message, caption, caption_row=None,
                                 color=caption_color, shrink=True)]
     if caption_row is not None:
         caption_components.append(row(caption_row))
-    return obj(name, [sprite(size, offset, depth, color, "button"), {"type": "UIControl"},
+    return obj(name, [sprite(size, offset, depth, color, "button"), {"type": "UIControl"}, {"type": "UIButtonColor"},
                       {"type": "UIButtonMessage", "target": target, "functionName": message, "trigger": "OnClick"}],
                [obj("Caption", caption_components)])
 
@@ -138,7 +138,7 @@ def korean_box(k, y, heading, text, agree):
         obj("Document", [sprite((600, 262), (0, 18), 3, "#F3F6FAF0", "panel")], [
             obj("Text", [label((552, 246), (0, 0), text, 18, 4, "#2A3342", "UI_KO", align="Left")])]),
         obj("Box%d" % k, [place("UISprite", (600, 76), (0, -150), depth=4, color="#FFFFFF24", image="button"),
-                          {"type": "UIControl"},
+                          {"type": "UIControl"}, {"type": "UIButtonColor", "hover": [1, 1, 1, 0.1]},
                           {"type": "UIButtonMessageInt", "num": k, "target": "Policy",
                            "functionName": "btn_korea_check", "trigger": "OnClick"}], [
             obj("Frame", [sprite((56, 56), (-262, 0), 5, "#FFFFFF", "checkbox")]),

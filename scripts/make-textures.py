@@ -94,36 +94,12 @@ def net():
     n = 32
 
     def px(x, y):
+        # Thin cords, so that the stand behind shows through the net when the camera is near it.
         d = min(x % 16, 15 - x % 16, y % 16, 15 - y % 16)
-        a = 255 if d < 1 else (120 if d < 2 else 0)
+        a = 255 if d < 1 else 0
         return (250, 250, 250, a)
 
     write_png("net.png", n, n, px)
-
-
-def crowd():
-    rng = random.Random(11)
-    w, h = 256, 128
-    colours = [(220, 40, 40), (240, 240, 240), (40, 80, 200), (250, 200, 40), (30, 30, 40), (200, 120, 60),
-               (60, 160, 80), (240, 160, 170)]
-    img = [[(34, 38, 52, 255) for _ in range(w)] for _ in range(h)]
-    for row in range(16):
-        y0 = row * 8
-        # The step of each row of seats.
-        for x in range(w):
-            img[y0 + 7][x] = (22, 24, 34, 255)
-        for seat in range(w // 6):
-            x0 = seat * 6 + (row % 2) * 3
-            c = colours[rng.randrange(len(colours))]
-            k = 0.75 + rng.random() * 0.35
-            for dy in range(1, 6):
-                for dx in range(0, 4):
-                    xx = (x0 + dx) % w
-                    r = ((dx - 1.5) ** 2 + (dy - 2.8) ** 2) ** 0.5
-                    if r < 2.3:
-                        shade = k * (1.1 if dy < 3 else 0.9)
-                        img[y0 + dy][xx] = (c[0] * shade, c[1] * shade, c[2] * shade, 255)
-    write_png("crowd.png", w, h, lambda x, y: img[y][x])
 
 
 def rounded(name, size, radius, top, bottom, border):
@@ -316,7 +292,6 @@ def main():
     grass()
     ball()
     net()
-    crowd()
     rounded("panel", 64, 18, (255, 255, 255), (232, 236, 242), 22)
     rounded("button", 64, 26, (255, 255, 255), (214, 220, 230), 28)
     logo()

@@ -19,6 +19,9 @@ bool panel_blue(const std::uint8_t* c) { return c[2] > c[0] + 20 && c[0] < 40 &&
 bool green_button(const std::uint8_t* c) { return c[1] > 130 && c[1] > c[0] + 60 && c[1] > c[2] + 40; }
 bool blue_button(const std::uint8_t* c) { return c[2] > 150 && c[2] > c[0] + 80; }
 bool red_button(const std::uint8_t* c) { return c[0] > 140 && c[0] > c[1] + 60; }
+bool face(const std::uint8_t* c) {
+  return c[0] > 200 && c[1] > 150 && c[1] < 230 && c[2] > 120 && c[2] < 200 && c[0] > c[2] + 30;
+}
 
 Picture shoot(const TempDir& dir, const std::string& name, const std::string& input = {}) {
   std::string png = artefact_path(name);
@@ -50,9 +53,13 @@ Picture shoot(const TempDir& dir, const std::string& name, const std::string& in
 TEST(LobbyScreenshots, CharacterCounterButtonsAndExitPanelShowWhatMustBeThere) {
   TempDir dir;
   Picture lobby = shoot(dir, "lobby.png");
-  EXPECT_GT(lobby.count(260, 300, 460, 620, kit_red), 8000) << "the footballer in the red first kit";
-  EXPECT_GT(lobby.count(0, 100, 720, 290, panel_blue), 60000) << "the best-score panel";
-  EXPECT_GT(lobby.count(0, 100, 720, 290, white), 1500) << "its title and the score";
+  // The shirt (the red crowd in the stands behind stays outside this box).
+  EXPECT_GT(lobby.count(290, 410, 430, 560, kit_red), 8000) << "the footballer in the red first kit";
+  EXPECT_GT(lobby.count(0, 100, 720, 224, panel_blue), 60000) << "the best-score panel";
+  EXPECT_GT(lobby.count(0, 100, 720, 224, white), 1500) << "its title and the score";
+  // The panel ends above the footballer's head, which shows whole below it.
+  EXPECT_LT(lobby.count(0, 232, 720, 300, panel_blue), 200) << "nothing of the panel below its band";
+  EXPECT_GT(lobby.count(320, 290, 400, 350, face), 300) << "the face under the panel";
   EXPECT_GT(lobby.count(210, 765, 510, 855, white), 800) << "the counter 1/23";
   EXPECT_GT(lobby.count(30, 750, 150, 870, white), 2000) << "the left arrow";
   EXPECT_GT(lobby.count(570, 750, 690, 870, white), 2000) << "the right arrow";
@@ -62,8 +69,8 @@ TEST(LobbyScreenshots, CharacterCounterButtonsAndExitPanelShowWhatMustBeThere) {
   std::string rights;
   for (int i = 0; i < 6; ++i) rights += std::to_string(0.5 + 0.2 * i) + " click UI_NORMAL/Skin/Right\n";
   Picture browsed = shoot(dir, "lobby_skin7.png", rights);
-  EXPECT_GT(browsed.count(260, 300, 460, 620, kit_pink), 8000) << "skin 7's pink kit";
-  EXPECT_LT(browsed.count(260, 300, 460, 620, kit_red), 500);
+  EXPECT_GT(browsed.count(290, 410, 430, 560, kit_pink), 8000) << "skin 7's pink kit";
+  EXPECT_LT(browsed.count(290, 410, 430, 560, kit_red), 500);
 
   Picture exit_panel = shoot(dir, "lobby_exit_panel.png", "1 key back\n");
   EXPECT_GT(exit_panel.count(150, 690, 570, 780, green_button), 25000) << "stay";

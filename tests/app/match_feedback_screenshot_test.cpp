@@ -19,6 +19,16 @@ bool gold(const std::uint8_t* c) { return c[0] > 200 && c[1] > 160 && c[1] < 230
 bool salmon(const std::uint8_t* c) { return c[0] > 210 && c[1] > 100 && c[1] < 170 && c[2] > 90 && c[2] < 160; }
 bool white(const std::uint8_t* c) { return c[0] > 215 && c[1] > 215 && c[2] > 215; }
 bool pale(const std::uint8_t* c) { return c[0] > 200 && c[1] > 190 && c[2] > 180; }
+bool hud_navy(const std::uint8_t* c) { return c[2] > c[0] + 15 && c[0] < 40 && c[1] < 60 && c[2] < 110; }
+
+// The score bar's strips that hold no text are its opaque navy in every pixel: neither the
+// stands behind it nor the effects in front of the camera (the goal's confetti) show on it.
+void expect_hud_clear(const Picture& p) {
+  const int strips[][4] = {{40, 120, 680, 140}, {40, 266, 680, 284}, {232, 140, 252, 266}, {468, 140, 488, 266}};
+  for (const auto& r : strips)
+    EXPECT_EQ(p.count(r[0], r[1], r[2], r[3], hud_navy), (r[2] - r[0]) * (r[3] - r[1]))
+        << "the bar at " << r[0] << "," << r[1];
+}
 
 // The reference swipes (without their restart), shifted to start `shift` seconds later, after
 // `prefix` lines.
@@ -71,7 +81,7 @@ TEST(MatchFeedbackScreenshots, HintBannersDimmedCountPauseScoreAndBestInEnglishA
     // Before the first ball: no score bar yet, the hint's panel and text at the bottom and the
     // pale hand above it (2.9 s into the match it is in the middle of a stroke).
     Picture hint = shoot(dir, play, "match_hint_" + lang + ".png", 2.9 + l.shift);
-    EXPECT_LT(hint.count(20, 140, 135, 280, white), 200) << "no score bar while starting";
+    EXPECT_LT(hint.count(40, 120, 680, 140, hud_navy), 640 * 20 / 10) << "no score bar while starting";
     EXPECT_GT(hint.count(70, 1090, 650, 1170, white), 1500) << "the hint's text";
     EXPECT_GT(hint.count(300, 760, 460, 1080, pale), 2500) << "the hand";
 
@@ -82,11 +92,13 @@ TEST(MatchFeedbackScreenshots, HintBannersDimmedCountPauseScoreAndBestInEnglishA
     EXPECT_GT(goal.count(110, 395, 610, 545, gold), 4000) << "GOAL! banner";
     EXPECT_GT(goal.count(300, 180, 420, 260, white), 250) << "the balls count";
     EXPECT_LT(goal.count(520, 180, 680, 260, white), 60) << "the flick count is dimmed";
+    expect_hud_clear(goal);
 
     // The miss: the salmon banner, the count dimmed too.
     Picture miss = shoot(dir, play, "match_miss_" + lang + ".png", 10.9 + l.shift);
     EXPECT_GT(miss.count(110, 395, 610, 545, salmon), 3000) << "MISS banner";
     EXPECT_LT(miss.count(520, 180, 680, 260, white), 60) << "the flick count is dimmed";
+    expect_hud_clear(miss);
 
     // Paused after the first goal: the score 1 right of its caption under the title; the banner
     // behind the panel.

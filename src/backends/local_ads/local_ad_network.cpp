@@ -12,6 +12,7 @@
 #include "platform/image_decode.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/overlay_layer.h"
+#include "platform/ui/ui_button_color.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
@@ -187,6 +188,7 @@ GameObject& LocalAdNetwork::full_screen_view(const char* name, bool interstitial
     button.set_color({0.05f, 0.05f, 0.08f, 0.8f});
     button.set_image("button");
     close.add_component<UIControl>();
+    close.add_component<UIButtonColor>();
     close.add_component<LocalAdScreen>().set_network(this);
     add_label(child(engine_, close, "Caption"), "X", 44, kFullScreenDepth + 4);
   } else {

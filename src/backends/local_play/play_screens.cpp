@@ -3,6 +3,7 @@
 #include "backends/local_play/play_screen_button.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/overlay_layer.h"
+#include "platform/ui/ui_button_color.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
@@ -103,6 +104,7 @@ GameObject& PlayScreens::add_button(GameObject& parent, const std::string& name,
   o.set_parent(&parent, false);
   add_sprite(o, width, height, x, y, depth, color);
   o.add_component<UIControl>();
+  o.add_component<UIButtonColor>();
   o.add_component<PlayScreenButton>().action = action;
   return o;
 }
