@@ -11,8 +11,10 @@
 # It fails (exit 1) when the run does not end normally, an error line matches none of EXPECTED_ERRORS,
 # the peak RSS grows by more than RSS_BUDGET_KIB (1024) after match 10, the heap by more than
 # HEAP_BUDGET_KIB (64: RSS moves in whole pages and the allocator's free lists absorb a small leak for
-# a long time, so a leak of a kilobyte per match shows in the heap long before it shows in RSS), or a
-# live count after match 10 goes above the highest it reached in matches 2 to 10.
+# a long time, so a leak of a kilobyte per match shows in the heap long before it shows in RSS), or
+# the fewest live objects, components or routines at a game over after match 10 is more than the
+# fewest in matches 2 to 10 (a game over may catch a ball or an effect still going; a leak raises the
+# floor).
 #
 # Settings (environment): SEED (1), NETWORK_COUNTRY (us), EXPECTED_ERRORS (extended regular
 # expressions, one a line; none by default: this run makes no error line), EXTRA_ARGS (more options
@@ -66,21 +68,27 @@ played=$(wc -l <"$RUN/memory.txt")
 # Columns of a memory line: match N frame F objects O components C routines R rss_kib K peak_kib K heap_bytes B
 if ((played > BASELINE)); then
   awk -v base="$BASELINE" -v rss_budget="$RSS_BUDGET_KIB" -v heap_budget="$HEAP_BUDGET_KIB" '
-    { m = $2; obj[m] = $6; comp[m] = $8; rout[m] = $10; peak[m] = $14; heap[m] = $16; last = m }
+    { m = $2; peak[m] = $14; heap[m] = $16; last = m
+      for (k = 1; k <= 3; k++) { v = $(4 + 2 * k); w = (m <= base) ? 1 : 2
+        if (m < 2) continue
+        if (!((w, k) in lo) || v < lo[w, k]) lo[w, k] = v
+        if (!((w, k) in hi) || v > hi[w, k]) hi[w, k] = v } }
     END {
-      for (i = 2; i <= base; i++) { if (obj[i] > o1) o1 = obj[i]; if (comp[i] > c1) c1 = comp[i]; if (rout[i] > r1) r1 = rout[i] }
-      for (i = base + 1; i <= last; i++) { if (obj[i] > o2) o2 = obj[i]; if (comp[i] > c2) c2 = comp[i]; if (rout[i] > r2) r2 = rout[i] }
       growth = peak[last] - peak[base]
       heap_growth = (heap[last] - heap[base]) / 1024
       printf "peak RSS after match %d: %d KiB (%.1f MiB)\n", base, peak[base], peak[base] / 1024
       printf "peak RSS after match %d: %d KiB (%.1f MiB)\n", last, peak[last], peak[last] / 1024
       printf "peak RSS growth after match %d: %d KiB (budget %d KiB)\n", base, growth, rss_budget
       printf "heap in use after match %d / %d: %d / %d bytes, growth %.1f KiB (budget %d KiB)\n", base, last, heap[base], heap[last], heap_growth, heap_budget
-      printf "live at game over, highest in matches 2-%d / %d-%d: objects %d / %d, components %d / %d, routines %d / %d\n", base, base + 1, last, o1, o2, c1, c2, r1, r2
+      split("objects components routines", name, " ")
+      line = "live at game over, lowest-highest in matches 2-" base " / " base + 1 "-" last ":"
+      for (k = 1; k <= 3; k++) line = line sprintf(" %s %d-%d / %d-%d", name[k], lo[1, k], hi[1, k], lo[2, k], hi[2, k])
+      print line
       bad = 0
       if (growth > rss_budget) { print "FAIL: peak RSS grew by " growth " KiB"; bad = 1 }
       if (heap_growth > heap_budget) { print "FAIL: the heap grew by " heap_growth " KiB"; bad = 1 }
-      if (o2 > o1 || c2 > c1 || r2 > r1) { print "FAIL: the live counts grew after match " base; bad = 1 }
+      # A game over can catch a ball or an effect still going; what a leak raises is the floor.
+      for (k = 1; k <= 3; k++) if (lo[2, k] > lo[1, k]) { print "FAIL: the fewest live " name[k] " at a game over grew after match " base; bad = 1 }
       exit bad
     }' "$RUN/memory.txt" || failed=1
 fi

@@ -64,13 +64,16 @@ TEST(Soak, TwentyMatchesThroughTheLobbyLeaveTheWorldTheSameSizeAndNoErrorLine) {
   std::vector<GameOver> overs = read_memory_stats(read_text_file(dir.file("memory.txt")));
   ASSERT_EQ(overs.size(), static_cast<std::size_t>(kMatches));
   for (int i = 0; i < kMatches; ++i) EXPECT_EQ(overs[i].match, i + 1);
-  // The first game over follows the start-up screens, so the measure is the highest count of the
-  // matches after it up to the baseline: no later game over may leave more behind.
+  // The first game over follows the start-up screens, and any game over may catch a ball or an
+  // effect still going; what something left behind by every match raises is the floor: the fewest
+  // live at a game over after the baseline may not be more than the fewest before it.
   for (const char* what : {"objects", "components", "routines"}) {
-    long long before = 0, after = 0;
+    long long before = -1, after = -1;
     for (const GameOver& g : overs) {
-      long long& highest = g.match <= kBaseline ? before : after;
-      if (g.match >= 2) highest = std::max(highest, g.figures.at(what));
+      if (g.match < 2) continue;
+      long long& fewest = g.match <= kBaseline ? before : after;
+      long long n = g.figures.at(what);
+      if (fewest < 0 || n < fewest) fewest = n;
     }
     if (std::string(what) != "routines") {
       EXPECT_GT(before, 0) << what;
