@@ -43,9 +43,9 @@ fi
 RUN="$(mktemp -d /tmp/flick-soak-XXXXXX)"
 if [[ "${KEEP:-0}" != 1 ]]; then trap 'rm -rf "$RUN"' EXIT; fi
 
-# shellcheck disable=SC2086  # EXTRA_ARGS is a list of options
 set +e
 start=$(date +%s.%N)
+# shellcheck disable=SC2086  # EXTRA_ARGS is a list of options
 "$GAME" --headless --autoplay --scene Opening --matches "$MATCHES" --seed "$SEED" \
   --prefs "$RUN/prefs.sqlite3" --network-country "$NETWORK_COUNTRY" --assets "$ROOT/assets" \
   --memory-stats "$RUN/memory.txt" --trace "$RUN/trace.txt" ${EXTRA_ARGS:-} >"$RUN/log.txt" 2>"$RUN/stderr.txt"
@@ -106,7 +106,7 @@ else
   echo "error lines ($(wc -l <<<"$errors")):"
   sort <<<"$errors" | uniq -c | sort -rn | sed 's/^/  /'
   unexpected=$errors
-  if [[ -n "$EXPECTED_ERRORS" ]]; then unexpected=$(grep -a -v -E -f <(printf '%s\n' "$EXPECTED_ERRORS") <<<"$errors" || true); fi
+  if [[ -n "$EXPECTED_ERRORS" ]]; then unexpected=$(grep -a -v -E -f <(printf '%s\n' "$EXPECTED_ERRORS" | grep -v '^$') <<<"$errors" || true); fi
   [[ -z "$unexpected" ]] || fail "$(wc -l <<<"$unexpected") unexpected error lines, the first: $(head -1 <<<"$unexpected")"
 fi
 if [[ "${KEEP:-0}" == 1 ]]; then echo "kept: $RUN (memory.txt, trace.txt, log.txt)"; fi
