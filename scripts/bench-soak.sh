@@ -13,12 +13,14 @@
 # HEAP_BUDGET_KIB (64: RSS moves in whole pages and the allocator's free lists absorb a small leak for
 # a long time, so a leak of a kilobyte per match shows in the heap long before it shows in RSS), or
 # the fewest live objects, components or routines at a game over after match 10 is more than the
-# fewest in matches 2 to 10 (a game over may catch a ball or an effect still going; a leak raises the
-# floor).
+# fewest in matches 2 to 10, given 9 game overs or more after match 10 (a game over may catch a ball or
+# an effect still going; a leak raises the floor).
 #
 # Settings (environment): SEED (1), NETWORK_COUNTRY (us), EXPECTED_ERRORS (extended regular
 # expressions, one a line; none by default: this run makes no error line), EXTRA_ARGS (more options
-# for flickgame, e.g. "--offline" together with EXPECTED_ERRORS), KEEP=1 keeps the run's folder.
+# for flickgame, e.g. "--offline" together with EXPECTED_ERRORS), KEEP=1 keeps the run's folder,
+# WINDOWED=1 plays in a window of SDL's offscreen driver, drawing every frame with the GL renderer
+# (its textures and text too); a window runs on the real clock, so a match takes about 25 s.
 # To find where growth comes from, run a few matches under massif and compare two late snapshots:
 #   valgrind --tool=massif --detailed-freq=4 --threshold=0.05 BUILD/flickgame --headless --autoplay \
 #     --scene Opening --matches 40 --seed 1 --prefs :memory: --network-country us && ms_print massif.out.*
@@ -43,10 +45,16 @@ fi
 RUN="$(mktemp -d /tmp/flick-soak-XXXXXX)"
 if [[ "${KEEP:-0}" != 1 ]]; then trap 'rm -rf "$RUN"' EXIT; fi
 
+MODE=(--headless)
+ENV=()
+if [[ "${WINDOWED:-0}" == 1 ]]; then
+  MODE=()
+  ENV=(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)
+fi
 set +e
 start=$(date +%s.%N)
 # shellcheck disable=SC2086  # EXTRA_ARGS is a list of options
-"$GAME" --headless --autoplay --scene Opening --matches "$MATCHES" --seed "$SEED" \
+env "${ENV[@]}" "$GAME" ${MODE[@]+"${MODE[@]}"} --autoplay --scene Opening --matches "$MATCHES" --seed "$SEED" \
   --prefs "$RUN/prefs.sqlite3" --network-country "$NETWORK_COUNTRY" --assets "$ROOT/assets" \
   --memory-stats "$RUN/memory.txt" --trace "$RUN/trace.txt" ${EXTRA_ARGS:-} >"$RUN/log.txt" 2>"$RUN/stderr.txt"
 code=$?
@@ -59,7 +67,7 @@ fail() {
   failed=1
 }
 
-echo "soak: $MATCHES matches from \"Opening\", seed $SEED, network country $NETWORK_COUNTRY${EXTRA_ARGS:+, $EXTRA_ARGS}"
+echo "soak: $MATCHES matches from \"Opening\"$([[ "${WINDOWED:-0}" == 1 ]] && echo ", windowed"), seed $SEED, network country $NETWORK_COUNTRY${EXTRA_ARGS:+, $EXTRA_ARGS}"
 awk -v a="$start" -v b="$end" 'BEGIN { printf "wall time: %.2f s\n", b - a }'
 ((code == 0)) || fail "flickgame exited with $code: $(head -c 400 "$RUN/stderr.txt")"
 played=$(wc -l <"$RUN/memory.txt")
@@ -88,7 +96,8 @@ if ((played > BASELINE)); then
       if (growth > rss_budget) { print "FAIL: peak RSS grew by " growth " KiB"; bad = 1 }
       if (heap_growth > heap_budget) { print "FAIL: the heap grew by " heap_growth " KiB"; bad = 1 }
       # A game over can catch a ball or an effect still going; what a leak raises is the floor.
-      for (k = 1; k <= 3; k++) if (lo[2, k] > lo[1, k]) { print "FAIL: the fewest live " name[k] " at a game over grew after match " base; bad = 1 }
+      if (last - base < base - 1) print "live counts: too few game overs after match " base " to compare floors"
+      else for (k = 1; k <= 3; k++) if (lo[2, k] > lo[1, k]) { print "FAIL: the fewest live " name[k] " at a game over grew after match " base; bad = 1 }
       exit bad
     }' "$RUN/memory.txt" || failed=1
 fi
