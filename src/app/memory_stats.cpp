@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <cinttypes>
-#include <cstring>
 
 #include "platform/runtime/engine.h"
 
