@@ -64,6 +64,9 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   app.add_flag("--autoplay", o.autoplay,
                "A bot plays the match scene (the first scene unless --scene says otherwise) like a player");
   app.add_option("--matches", matches, "With --autoplay: end the run after N game overs (default 1)");
+  app.add_option("--memory-stats", o.memory_stats,
+                 "With --autoplay: write a line of live objects, components, routines and the process's memory "
+                 "at each game over");
   app.add_option("--net-latency", o.net_latency,
                  "Virtual clock: a download made in a frame completes in the first frame that starts S seconds "
                  "later (default 0.1)")
@@ -132,6 +135,8 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
     message = "error: --net-latency: expected a number of seconds from 0 to 3600, got " + std::to_string(o.net_latency);
     return 2;
   }
+  if (!o.memory_stats.empty() && !o.autoplay)
+    return usage("--memory-stats: needs --autoplay, whose game overs it counts");
   if (prefs_list->parsed()) o.command = "prefs list";
   if (save_show->parsed()) o.command = "save show";
   if (!o.screenshot.empty() && o.headless) {

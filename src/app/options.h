@@ -29,6 +29,7 @@ struct Options {
   bool autoplay = false;     // a bot plays the match (app/autoplay.h)
   int matches = 1;           // with autoplay: matches played before the run ends
   bool timing = false;       // print the frame loop's speed on standard error at the end
+  std::string memory_stats;  // with autoplay: one line of the world's size and the memory per game over
   double net_latency = 0.1;  // virtual clock: seconds from a request's frame to the frame it completes in
   bool offline = false;      // every download fails at once with "offline"
   // Windowed runs (app/windowed_loop.h).

@@ -11,6 +11,7 @@
 
 #include "app/autoplay.h"
 #include "app/input_script.h"
+#include "app/memory_stats.h"
 #include "app/presenter.h"
 #include "app/services.h"
 #include "app/trace_file.h"
@@ -200,6 +201,11 @@ int run_game(const Options& o, LogSink& out) {
     trace = TraceFile::open(o.trace);
     if (!trace) return fail(out, "--trace: cannot write " + o.trace);
   }
+  std::unique_ptr<MemoryStats> memory_stats;  // closed by scope
+  if (!o.memory_stats.empty()) {
+    memory_stats = MemoryStats::open(o.memory_stats);
+    if (!memory_stats) return fail(out, "--memory-stats: cannot write " + o.memory_stats);
+  }
   if (!services.open_prefs(&error)) return fail(out, error);
 
   Engine engine;
@@ -240,6 +246,7 @@ int run_game(const Options& o, LogSink& out) {
   // The loop, the same for every run: the stop conditions, then one frame.
   RunClock clock(presenter && presenter->real_time(), !o.uncapped);
   std::int64_t frames = 0;
+  int matches_recorded = 0;
   auto loop_began = Clock::now();
   while (code == 0) {
     std::int64_t start = engine.frame_start_micros();
@@ -253,6 +260,10 @@ int run_game(const Options& o, LogSink& out) {
     if (Http* http = engine.service<Http>()) http->before_frame(start);  // waits for the downloads due now
     engine.run_frame(duration);
     ++frames;
+    if (memory_stats && bot && bot->matches_over() != matches_recorded) {
+      matches_recorded = bot->matches_over();
+      memory_stats->record(matches_recorded, engine);
+    }
     if (presenter) presenter->end_frame(engine);
     if (trace && presenter && presenter->real_time()) trace->flush();
     if (engine.quit_requested()) break;

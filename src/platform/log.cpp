@@ -5,10 +5,6 @@
 
 namespace flick {
 
-namespace {
-constexpr std::size_t kRecentCap = 100'000;
-}
-
 void Log::info(std::string_view text) { write(text); }
 
 std::string one_line(std::string_view text) {
@@ -39,8 +35,6 @@ void Log::error(std::string_view text) { write("error: " + one_line(text)); }
 void Log::remove_sink(LogSink* sink) { std::erase(sinks_, sink); }
 
 void Log::write(std::string_view line) {
-  if (recent_.size() >= kRecentCap) recent_.erase(recent_.begin(), recent_.begin() + kRecentCap / 2);
-  recent_.emplace_back(line);
   for (LogSink* s : sinks_) s->write_line(line);
 }
 

@@ -24,15 +24,12 @@ class Log {
   void info(std::string_view text);
   void error(std::string_view text);  // writes "error: " + one_line(text)
   void add_sink(LogSink* sink) { sinks_.push_back(sink); }
+  // A line goes to the sinks and is not kept: a log that lasts as long as the process never grows.
   void remove_sink(LogSink* sink);
-  // Lines written so far (kept for tests and the headless player; capped).
-  const std::vector<std::string>& recent() const { return recent_; }
-  void clear_recent() { recent_.clear(); }
 
  private:
   void write(std::string_view line);
   std::vector<LogSink*> sinks_;
-  std::vector<std::string> recent_;
 };
 
 // Writes each line to standard output.

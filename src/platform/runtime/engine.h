@@ -117,6 +117,9 @@ class Engine {
   // Top-level objects in creation order.
   const std::vector<GameObject*>& roots() const { return roots_; }
   std::size_t object_count() const { return live_objects_; }
+  // Live components, and routines that have not ended (what a soak watches for growth).
+  std::size_t component_count() const;
+  std::size_t routine_count() const;
 
   // ---- scenes ----
   // Asks for a scene; it replaces the current one at the end of the frame. An unknown name is an

@@ -273,6 +273,11 @@ void Engine::destroy_component_now(Component& c) {
   }
 }
 
+std::size_t Engine::component_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(ordered_.begin(), ordered_.end(), [](Component* c) { return c->alive(); }));
+}
+
 GameObject* Engine::find(std::string_view name_or_path) const {
   // A segment "Name[i]" is the i-th of the siblings called Name, as snapshot paths write it.
   auto indexed = [](std::string_view seg, std::string_view& name, std::size_t& index) {

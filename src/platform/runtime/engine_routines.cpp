@@ -115,6 +115,11 @@ void Engine::end_routine(RoutineSlot& s) {
   if (auto h = std::exchange(s.handle, {})) h.destroy();
 }
 
+std::size_t Engine::routine_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->finished; }));
+}
+
 void Engine::stop_routines(Component& owner) {
   // By index: destroying a frame runs destructors that may start routines.
   for (std::size_t i = 0; i < routines_.size(); ++i)
