@@ -10,7 +10,13 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD:-$ROOT/build}"
 SECONDS_RUN="${1:-10}"
-"$ROOT/scripts/build.sh" "$BUILD" >/dev/null
+# Only the game and its window module are needed; a build folder made before is only brought up
+# to date (another checkout's, e.g. BUILD=../old/build to measure an older version side by side).
+if [[ -f "$BUILD/CMakeCache.txt" ]]; then
+  cmake --build "$BUILD" --target flickgame -j "${JOBS:-3}" >/dev/null
+else
+  "$ROOT/scripts/build.sh" "$BUILD" >/dev/null
+fi
 BIN="$BUILD/flickgame"
 TMP="$(mktemp -d)"
 XVFB_PID=""

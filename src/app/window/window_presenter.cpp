@@ -140,6 +140,7 @@ bool WindowPresenter::attach(Engine& engine) {
   ro.decoder = engine.service<ImageDecoder>();
   ro.text = a.text.get();
   ro.samples = options_.msaa;
+  ro.fxaa = options_.fxaa;
   if (ro.samples < 0) {
     // Smooth edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
     // multisampling would cost the steady frame rate; screenshots always get them.
@@ -155,7 +156,8 @@ bool WindowPresenter::attach(Engine& engine) {
   }
   a.overlay = std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui());
   a.audio = std::make_unique<SdlAudio>(engine);
-  engine.log().info("window: " + window_->driver() + ", " + window_->gl_description());
+  engine.log().info("window: " + window_->driver() + ", " + window_->gl_description() + ", msaa " +
+                    std::to_string(ro.samples) + (ro.samples == 0 && ro.fxaa ? ", fxaa" : ""));
 
   if (screenshot()) {
     Vec2 logical = engine.screen_size();

@@ -5,8 +5,18 @@
 namespace flick::gl_shaders {
 
 // Lit (or unlit) surfaces: a texture times a colour, the sun, hemisphere ambient, up to
-// kMaxPointLights point lights, specular highlights and distance fog.
+// kMaxPointLights point lights, specular highlights and distance fog. Each material's features
+// and the view's point lights pick a variant of the fragment shader (the kMesh* bits, as
+// #defines), so a software rasteriser shades no more than the surface needs: it runs every
+// instruction of a shader for every pixel, whatever a branch decides (an unused light loop still
+// costs a third of a lit pixel), and only a variant that can discard loses the early depth test.
 inline constexpr int kMaxPointLights = 8;
+inline constexpr unsigned kMeshTextured = 1;  // TEXTURED: the colour times the material's texture
+inline constexpr unsigned kMeshCutoff = 2;    // CUTOFF: pixels below the alpha cut-off are discarded
+inline constexpr unsigned kMeshLit = 4;       // LIT: sun, ambient and point lights (else unlit)
+inline constexpr unsigned kMeshShine = 8;     // SHINE: specular highlights of the sun
+inline constexpr unsigned kMeshPoints = 16;   // POINTS: the view has point lights that give light
+inline constexpr unsigned kMeshAll = kMeshTextured | kMeshCutoff | kMeshLit | kMeshShine | kMeshPoints;
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -34,9 +44,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_texture;
-uniform float u_use_texture;
 uniform vec3 u_emissive;
-uniform float u_unlit;
 uniform float u_specular;
 uniform float u_shininess;
 uniform float u_cutoff;
@@ -53,30 +61,37 @@ uniform vec2 u_fog;
 out vec4 o_color;
 void main() {
   vec4 base = u_color;
-  if (u_use_texture > 0.5) base *= texture(u_texture, v_uv);
-  if (u_cutoff > 0.0 && base.a < u_cutoff) discard;
+#ifdef TEXTURED
+  base *= texture(u_texture, v_uv);
+#endif
+#ifdef CUTOFF
+  if (base.a < u_cutoff) discard;
+#endif
   vec3 rgb = base.rgb;
-  if (u_unlit < 0.5) {
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 to_eye = normalize(u_eye - v_world);
-    vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-    float diffuse = max(dot(n, u_sun_dir), 0.0);
-    light += u_sun_color * diffuse;
-    vec3 halfway = normalize(u_sun_dir + to_eye);
-    vec3 shine = u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
-    for (int i = 0; i < 8; ++i) {
-      if (i >= u_light_count) break;
-      vec3 d = u_light_pos[i].xyz - v_world;
-      float dist = length(d);
-      float range = u_light_pos[i].w;
-      float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
-      fall *= fall;
-      float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
-      light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
-    }
-    rgb = base.rgb * light + shine;
+#ifdef LIT
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+  float diffuse = max(dot(n, u_sun_dir), 0.0);
+  light += u_sun_color * diffuse;
+#ifdef POINTS
+  for (int i = 0; i < 8; ++i) {
+    if (i >= u_light_count) break;
+    vec3 d = u_light_pos[i].xyz - v_world;
+    float dist = length(d);
+    float range = u_light_pos[i].w;
+    float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
+    fall *= fall;
+    float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
+    light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
   }
+#endif
+  rgb = base.rgb * light;
+#ifdef SHINE
+  vec3 halfway = normalize(u_sun_dir + normalize(u_eye - v_world));
+  rgb += u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
+#endif
+#endif
   rgb += u_emissive;
   if (u_fog.y > u_fog.x) {
     float f = clamp((length(u_eye - v_world) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
@@ -198,6 +213,45 @@ in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() { o_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+// Smooth edges without multisampling: a full-screen pass over the finished picture. Where the
+// luma of a pixel and its four diagonal neighbours differs enough to be an edge, the pixel takes
+// the mean of two samples along the edge (across the luma gradient); flat areas are copied as
+// they are. Seven reads a pixel: a software rasteriser runs every instruction for every pixel,
+// so the pass is kept to one blend rather than searching along the edge.
+inline constexpr const char* kFxaaVertex = R"(
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kFxaaFragment = R"(
+uniform sampler2D u_picture;
+uniform vec2 u_texel;
+out vec4 o_color;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(u_picture, 0) - 1;
+  vec3 m = texelFetch(u_picture, p, 0).rgb;
+  float nw = luma(texelFetch(u_picture, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+  float ne = luma(texelFetch(u_picture, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
+  float sw = luma(texelFetch(u_picture, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+  float se = luma(texelFetch(u_picture, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+  float lm = luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+  vec2 uv = gl_FragCoord.xy * u_texel;
+  vec3 a = 0.5 * (texture(u_picture, uv - dir / 6.0).rgb + texture(u_picture, uv + dir / 6.0).rgb);
+  bool edge = hi - lo >= max(0.0312, hi * 0.125);
+  o_color = vec4(edge ? a : m, 1.0);
+}
 )";
 
 }  // namespace flick::gl_shaders
