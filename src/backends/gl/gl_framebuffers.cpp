@@ -106,7 +106,6 @@ void GlRenderer::Impl::smooth_edges() {
   glDisable(GL_STENCIL_TEST);
   glUseProgram(fxaa_program.id);
   glUniform1i(fxaa_program.loc("u_picture"), 0);
-  glUniform2f(fxaa_program.loc("u_texel"), 1.0f / width, 1.0f / height);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, draw_texture);
   glBindVertexArray(empty_vao);

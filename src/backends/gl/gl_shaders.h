@@ -216,10 +216,11 @@ void main() { o_color = texture(u_texture, v_uv) * v_color; }
 )";
 
 // Smooth edges without multisampling: a full-screen pass over the finished picture. Where the
-// luma of a pixel and its four diagonal neighbours differs enough to be an edge, the pixel takes
-// the mean of two samples along the edge (across the luma gradient); flat areas are copied as
-// they are. Seven reads a pixel: a software rasteriser runs every instruction for every pixel,
-// so the pass is kept to one blend rather than searching along the edge.
+// luma of a pixel and its four diagonal neighbours differs enough to be an edge, the pixel is
+// blended with its two neighbours along the edge (across the luma gradient); flat areas are
+// copied as they are. Seven whole-pixel reads a pixel and no filtered ones: a software
+// rasteriser runs every instruction for every pixel, whatever a branch decides, so the pass is
+// kept to one short blend.
 inline constexpr const char* kFxaaVertex = R"(
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
@@ -229,7 +230,6 @@ void main() {
 
 inline constexpr const char* kFxaaFragment = R"(
 uniform sampler2D u_picture;
-uniform vec2 u_texel;
 out vec4 o_color;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
@@ -243,14 +243,13 @@ void main() {
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
-  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-  float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
-  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-  vec2 uv = gl_FragCoord.xy * u_texel;
-  vec3 a = 0.5 * (texture(u_picture, uv - dir / 6.0).rgb + texture(u_picture, uv + dir / 6.0).rgb);
+  // The edge runs across the luma gradient: step one whole pixel along it, either way.
+  vec2 along = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  ivec2 step1 = ivec2(round(along / max(max(abs(along.x), abs(along.y)), 1e-6)));
+  vec3 a = texelFetch(u_picture, clamp(p + step1, ivec2(0), last), 0).rgb;
+  vec3 b = texelFetch(u_picture, clamp(p - step1, ivec2(0), last), 0).rgb;
   bool edge = hi - lo >= max(0.0312, hi * 0.125);
-  o_color = vec4(edge ? a : m, 1.0);
+  o_color = vec4(edge ? 0.5 * m + 0.25 * (a + b) : m, 1.0);
 }
 )";
 
