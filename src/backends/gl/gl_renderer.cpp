@@ -14,8 +14,7 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
   Impl& m = *impl_;
   m.prefix = options.gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   namespace s = gl_shaders;
-  if (!m.link(m.mesh_program, s::kMeshVertex, s::kMeshFragment, error_,
-              "#define TEXTURED\n#define CUTOFF\n#define LIT\n#define SHINE\n#define POINTS\n") ||
+  if (!m.link(m.mesh_program, s::kMeshVertex, s::kMeshFragment, error_, "#define CUTOFF\n#define POINTS\n") ||
       !m.link(m.shadow_program, s::kShadowVertex, s::kShadowFragment, error_) ||
       !m.link(m.sky_program, s::kSkyVertex, s::kSkyFragment, error_) ||
       !m.link(m.sprite_program, s::kSpriteVertex, s::kSpriteFragment, error_) ||

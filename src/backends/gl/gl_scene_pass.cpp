@@ -230,17 +230,13 @@ const GlMaterial& GlRenderer::Impl::default_material() {
 GlProgram& GlRenderer::Impl::use_mesh_program(const GlMaterial& material) {
   namespace s = gl_shaders;
   const MaterialDesc& m = material.desc;
-  unsigned features = (material.texture ? s::kMeshTextured : 0u) | (m.alpha_cutoff > 0 ? s::kMeshCutoff : 0u) |
-                      (m.unlit ? 0u : s::kMeshLit) | (!m.unlit && m.specular != 0 ? s::kMeshShine : 0u) |
-                      (!m.unlit && view_uniforms.light_count > 0 ? s::kMeshPoints : 0u);
+  unsigned features =
+      (m.alpha_cutoff > 0 ? s::kMeshCutoff : 0u) | (view_uniforms.light_count > 0 ? s::kMeshPoints : 0u);
   auto it = mesh_variants.find(features);
   if (it == mesh_variants.end()) {
     GlProgram p;
     std::string defines, error;
-    if (features & s::kMeshTextured) defines += "#define TEXTURED\n";
     if (features & s::kMeshCutoff) defines += "#define CUTOFF\n";
-    if (features & s::kMeshLit) defines += "#define LIT\n";
-    if (features & s::kMeshShine) defines += "#define SHINE\n";
     if (features & s::kMeshPoints) defines += "#define POINTS\n";
     if (!link(p, s::kMeshVertex, s::kMeshFragment, error, defines)) {
       report("shader:" + std::to_string(features),
@@ -288,11 +284,13 @@ void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
   glUniform2f(p.loc("u_tiling"), m.tiling.x, m.tiling.y);
   glUniform4f(p.loc("u_color"), d.color.r, d.color.g, d.color.b, d.color.a);
   glUniform3f(p.loc("u_emissive"), m.emissive.r, m.emissive.g, m.emissive.b);
+  glUniform1f(p.loc("u_unlit"), m.unlit ? 1.0f : 0.0f);
   glUniform1f(p.loc("u_specular"), m.specular);
   glUniform1f(p.loc("u_shininess"), std::max(m.shininess, 1.0f));
   glUniform1f(p.loc("u_cutoff"), m.alpha_cutoff);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.material->texture ? d.material->texture->id : white.id);
+  glUniform1f(p.loc("u_use_texture"), d.material->texture ? 1.0f : 0.0f);
   glBindVertexArray(d.mesh->vao);
   glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   ++draw_calls;

@@ -5,18 +5,16 @@
 namespace flick::gl_shaders {
 
 // Lit (or unlit) surfaces: a texture times a colour, the sun, hemisphere ambient, up to
-// kMaxPointLights point lights, specular highlights and distance fog. Each material's features
-// and the view's point lights pick a variant of the fragment shader (the kMesh* bits, as
-// #defines), so a software rasteriser shades no more than the surface needs: it runs every
-// instruction of a shader for every pixel, whatever a branch decides (an unused light loop still
-// costs a third of a lit pixel), and only a variant that can discard loses the early depth test.
+// kMaxPointLights point lights, specular highlights and distance fog. Whether a material is cut
+// out and whether the view has point lights pick a variant of the fragment shader (the kMesh*
+// bits, as #defines): a software rasteriser runs every instruction of a shader for every pixel,
+// whatever a branch decides (an unused light loop costs a third of a lit pixel), and a shader
+// that can discard loses the early depth test. Only these two bits, so that few variants are
+// made: on a software rasteriser each one is a machine-code compile when it first draws.
 inline constexpr int kMaxPointLights = 8;
-inline constexpr unsigned kMeshTextured = 1;  // TEXTURED: the colour times the material's texture
-inline constexpr unsigned kMeshCutoff = 2;    // CUTOFF: pixels below the alpha cut-off are discarded
-inline constexpr unsigned kMeshLit = 4;       // LIT: sun, ambient and point lights (else unlit)
-inline constexpr unsigned kMeshShine = 8;     // SHINE: specular highlights of the sun
-inline constexpr unsigned kMeshPoints = 16;   // POINTS: the view has point lights that give light
-inline constexpr unsigned kMeshAll = kMeshTextured | kMeshCutoff | kMeshLit | kMeshShine | kMeshPoints;
+inline constexpr unsigned kMeshCutoff = 1;  // CUTOFF: pixels below the alpha cut-off are discarded
+inline constexpr unsigned kMeshPoints = 2;  // POINTS: the view has point lights that give light
+inline constexpr unsigned kMeshAll = kMeshCutoff | kMeshPoints;
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -44,7 +42,9 @@ in vec3 v_normal;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_texture;
+uniform float u_use_texture;
 uniform vec3 u_emissive;
+uniform float u_unlit;
 uniform float u_specular;
 uniform float u_shininess;
 uniform float u_cutoff;
@@ -61,37 +61,33 @@ uniform vec2 u_fog;
 out vec4 o_color;
 void main() {
   vec4 base = u_color;
-#ifdef TEXTURED
-  base *= texture(u_texture, v_uv);
-#endif
+  if (u_use_texture > 0.5) base *= texture(u_texture, v_uv);
 #ifdef CUTOFF
   if (base.a < u_cutoff) discard;
 #endif
   vec3 rgb = base.rgb;
-#ifdef LIT
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-  float diffuse = max(dot(n, u_sun_dir), 0.0);
-  light += u_sun_color * diffuse;
+  if (u_unlit < 0.5) {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    float diffuse = max(dot(n, u_sun_dir), 0.0);
+    light += u_sun_color * diffuse;
 #ifdef POINTS
-  for (int i = 0; i < 8; ++i) {
-    if (i >= u_light_count) break;
-    vec3 d = u_light_pos[i].xyz - v_world;
-    float dist = length(d);
-    float range = u_light_pos[i].w;
-    float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
-    fall *= fall;
-    float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
-    light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
+    for (int i = 0; i < 8; ++i) {
+      if (i >= u_light_count) break;
+      vec3 d = u_light_pos[i].xyz - v_world;
+      float dist = length(d);
+      float range = u_light_pos[i].w;
+      float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
+      fall *= fall;
+      float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
+      light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
+    }
+#endif
+    rgb = base.rgb * light;
+    vec3 halfway = normalize(u_sun_dir + normalize(u_eye - v_world));
+    rgb += u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
   }
-#endif
-  rgb = base.rgb * light;
-#ifdef SHINE
-  vec3 halfway = normalize(u_sun_dir + normalize(u_eye - v_world));
-  rgb += u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
-#endif
-#endif
   rgb += u_emissive;
   if (u_fog.y > u_fog.x) {
     float f = clamp((length(u_eye - v_world) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
