@@ -14,7 +14,7 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
   Impl& m = *impl_;
   m.prefix = options.gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   namespace s = gl_shaders;
-  if (!m.link(m.mesh_program, s::kMeshVertex, s::kMeshFragment, error_, "#define CUTOFF\n#define POINTS\n") ||
+  if (!m.link(m.mesh_program, s::kMeshVertex, s::kMeshFragment, error_) ||
       !m.link(m.shadow_program, s::kShadowVertex, s::kShadowFragment, error_) ||
       !m.link(m.sky_program, s::kSkyVertex, s::kSkyFragment, error_) ||
       !m.link(m.sprite_program, s::kSpriteVertex, s::kSpriteFragment, error_) ||
@@ -81,8 +81,7 @@ GlRenderer::~GlRenderer() {
   for (auto& [k, t] : m.runtime_images) textures.insert(t.texture.id);
   for (GLuint t : textures)
     if (t) glDeleteTextures(1, &t);
-  for (auto& [features, p] : m.mesh_variants)
-    if (p.id && p.id != m.mesh_program.id) glDeleteProgram(p.id);
+  if (m.mesh_points_program.id) glDeleteProgram(m.mesh_points_program.id);
   for (GlProgram* p :
        {&m.mesh_program, &m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program, &m.fxaa_program})
     if (p->id) glDeleteProgram(p->id);

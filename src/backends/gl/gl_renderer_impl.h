@@ -105,9 +105,10 @@ struct GlRenderer::Impl {
   GlRendererOptions options;
   std::string prefix;
   GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program, fxaa_program;
-  // Variants of the surface shader by the features a material uses (gl_shaders::kMesh* bits),
-  // made on first use; mesh_program has them all and stands in for one that cannot be made.
-  std::map<unsigned, GlProgram> mesh_variants;
+  // The surface shader with the point-light loop, made when a view first has point lights
+  // (mesh_program has none); id 0 until then, and after a failure stays mesh_program's.
+  GlProgram mesh_points_program;
+  bool mesh_points_tried = false;
   // What every surface of the current camera view shares, given to each variant it uses.
   struct ViewUniforms {
     Mat4 view_proj;
@@ -203,8 +204,8 @@ struct GlRenderer::Impl {
   void draw_camera(const CameraItem& item, bool first);
   const GlMaterial& default_material();
   void draw_mesh(const MeshDraw& d);
-  // The surface shader for a material's features, bound, with the current view's uniforms.
-  GlProgram& use_mesh_program(const GlMaterial& material);
+  // The surface shader for the current view, bound, with the view's uniforms.
+  GlProgram& use_mesh_program();
 
   // ---- gl_effects.cpp ----
   void draw_effects(const Mat4& view_proj, Vec3 eye, Vec3 right, Vec3 up);

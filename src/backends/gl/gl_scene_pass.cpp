@@ -227,27 +227,19 @@ const GlMaterial& GlRenderer::Impl::default_material() {
   return m;
 }
 
-GlProgram& GlRenderer::Impl::use_mesh_program(const GlMaterial& material) {
+GlProgram& GlRenderer::Impl::use_mesh_program() {
   namespace s = gl_shaders;
-  const MaterialDesc& m = material.desc;
-  unsigned features =
-      (m.alpha_cutoff > 0 ? s::kMeshCutoff : 0u) | (view_uniforms.light_count > 0 ? s::kMeshPoints : 0u);
-  auto it = mesh_variants.find(features);
-  if (it == mesh_variants.end()) {
-    GlProgram p;
-    std::string defines, error;
-    if (features & s::kMeshCutoff) defines += "#define CUTOFF\n";
-    if (features & s::kMeshPoints) defines += "#define POINTS\n";
-    if (!link(p, s::kMeshVertex, s::kMeshFragment, error, defines)) {
-      report("shader:" + std::to_string(features),
-             "surface shader variant " + std::to_string(features) + ": " + error + "; drawn with the full one");
-      if (p.id) glDeleteProgram(p.id);
-      p = GlProgram{};
-      p.id = mesh_program.id;
+  bool points = view_uniforms.light_count > 0;
+  if (points && !mesh_points_tried) {
+    mesh_points_tried = true;
+    std::string error;
+    if (!link(mesh_points_program, s::kMeshVertex, s::kMeshFragment, error, "#define POINTS\n")) {
+      report("shader:points", "surface shader with point lights: " + error + "; drawn without them");
+      if (mesh_points_program.id) glDeleteProgram(mesh_points_program.id);
+      mesh_points_program = GlProgram{};
     }
-    it = mesh_variants.emplace(features, std::move(p)).first;
   }
-  GlProgram& p = it->second.id == mesh_program.id ? mesh_program : it->second;
+  GlProgram& p = points && mesh_points_program.id ? mesh_points_program : mesh_program;
   if (&p != current_mesh_program) {
     glUseProgram(p.id);
     current_mesh_program = &p;
@@ -277,7 +269,7 @@ void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
     glDisable(GL_CULL_FACE);
   else
     glEnable(GL_CULL_FACE);
-  GlProgram& p = use_mesh_program(*d.material);
+  GlProgram& p = use_mesh_program();
   glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, d.model.data());
   auto nm = d.model.normal_matrix();
   glUniformMatrix3fv(p.loc("u_normal_matrix"), 1, GL_FALSE, nm.data());

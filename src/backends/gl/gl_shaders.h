@@ -5,16 +5,13 @@
 namespace flick::gl_shaders {
 
 // Lit (or unlit) surfaces: a texture times a colour, the sun, hemisphere ambient, up to
-// kMaxPointLights point lights, specular highlights and distance fog. Whether a material is cut
-// out and whether the view has point lights pick a variant of the fragment shader (the kMesh*
-// bits, as #defines): a software rasteriser runs every instruction of a shader for every pixel,
-// whatever a branch decides (an unused light loop costs a third of a lit pixel), and a shader
-// that can discard loses the early depth test. Only these two bits, so that few variants are
-// made: on a software rasteriser each one is a machine-code compile when it first draws.
+// kMaxPointLights point lights, specular highlights and distance fog. Whether the view has point
+// lights picks one of two variants of the fragment shader (POINTS defined or not): a software
+// rasteriser runs every instruction of a shader for every pixel, whatever a branch decides, and
+// the light loop, unused, still costs a third of a lit pixel. The plain variant is made with the
+// renderer; the other when a view first has point lights (on a software rasteriser every variant
+// is a compile of its own, so there are only these two).
 inline constexpr int kMaxPointLights = 8;
-inline constexpr unsigned kMeshCutoff = 1;  // CUTOFF: pixels below the alpha cut-off are discarded
-inline constexpr unsigned kMeshPoints = 2;  // POINTS: the view has point lights that give light
-inline constexpr unsigned kMeshAll = kMeshCutoff | kMeshPoints;
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -62,9 +59,7 @@ out vec4 o_color;
 void main() {
   vec4 base = u_color;
   if (u_use_texture > 0.5) base *= texture(u_texture, v_uv);
-#ifdef CUTOFF
-  if (base.a < u_cutoff) discard;
-#endif
+  if (u_cutoff > 0.0 && base.a < u_cutoff) discard;
   vec3 rgb = base.rgb;
   if (u_unlit < 0.5) {
     vec3 n = normalize(v_normal);
