@@ -142,8 +142,9 @@ bool WindowPresenter::attach(Engine& engine) {
   ro.samples = options_.msaa;
   ro.fxaa = options_.fxaa;
   if (ro.samples < 0) {
-    // Smooth edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
-    // multisampling would cost the steady frame rate; screenshots always get them.
+    // Multisampled edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
+    // multisampling would cost the steady frame rate and the cheaper post pass smooths them
+    // instead (unless --fxaa off); screenshots are always multisampled.
     std::string gl = window_->gl_description();
     bool software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
                     gl.find("swrast") != std::string::npos;
