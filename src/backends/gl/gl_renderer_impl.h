@@ -9,7 +9,8 @@
 //   gl_effects.cpp       particles and trails, as camera-facing sprites
 //   gl_ui_pass.cpp       the UI toolkit's sprites, textures and labels over the scene
 //   gl_text_cache.cpp    label pictures: laid out by the text backend, capped, kept while in use
-//   gl_framebuffers.cpp  the game's framebuffer, presenting it in the window, reading it back
+//   gl_framebuffers.cpp  the game's framebuffer, smoothing its edges, presenting it in the window,
+//                        reading it back
 //   gl_pass_timer.cpp    the cost of each pass, for the frame-rate bench
 #pragma once
 
@@ -105,11 +106,12 @@ struct GlRenderer::Impl {
   GlRendererOptions options;
   std::string prefix;
   GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program, fxaa_program;
-  // The surface shader with the point-light loop, made when a view first has point lights
-  // (mesh_program has none); id 0 until then, and after a failure stays mesh_program's.
+  // The surface shader with the point-light loop (mesh_program has none), made when a view first
+  // has point lights; id 0 until then, or when it cannot be made (mesh_program then draws).
   GlProgram mesh_points_program;
   bool mesh_points_tried = false;
-  // What every surface of the current camera view shares, given to each variant it uses.
+  // What every surface of the current camera view shares, given to each of the two surface
+  // shaders when it first draws in that view.
   struct ViewUniforms {
     Mat4 view_proj;
     Vec3 eye, to_sun;
