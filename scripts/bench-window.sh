@@ -6,11 +6,18 @@
 #   capped:   the same at the game's own 60 frames per second, and the process's CPU use
 #   startup:  from the process's start to the first frame on screen (shaders and fonts included)
 #   memory:   peak resident set
+# FLAGS adds window options to every run (e.g. FLAGS="--fxaa off").
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD:-$ROOT/build}"
 SECONDS_RUN="${1:-10}"
-"$ROOT/scripts/build.sh" "$BUILD" >/dev/null
+# Only the game and its window module are needed; a build folder made before is only brought up
+# to date (another checkout's, e.g. BUILD=../old/build to measure an older version side by side).
+if [[ -f "$BUILD/CMakeCache.txt" ]]; then
+  cmake --build "$BUILD" --target flickgame -j "${JOBS:-3}" >/dev/null
+else
+  "$ROOT/scripts/build.sh" "$BUILD" >/dev/null
+fi
 BIN="$BUILD/flickgame"
 TMP="$(mktemp -d)"
 XVFB_PID=""
@@ -38,6 +45,8 @@ else
 fi
 RUN=("$BIN" --assets "$ROOT/assets" --scene Match --prefs :memory: --seed 1
      --input "$ROOT/tests/data/match/reference_swipes.input" --seconds "$SECONDS_RUN" --window 720x1280)
+# shellcheck disable=SC2206
+RUN+=(${FLAGS:-})  # extra window options, e.g. FLAGS="--msaa 2"
 
 report() {  # report NAME STATS_JSON START_NS TIME_FILE
   python3 - "$@" <<'PY'

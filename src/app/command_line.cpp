@@ -84,6 +84,11 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
                  "Windowed: multisampling of the picture, 0 (off), 2, 4 or 8 (default: 4, but 0 when playing on a "
                  "software rasteriser)")
       ->check(CLI::IsMember({0, 2, 4, 8}));
+  std::string fxaa = "on";
+  app.add_option("--fxaa", fxaa,
+                 "Windowed: smooth the picture's edges by a post pass when it is not multisampled, on or off "
+                 "(default: on)")
+      ->check(CLI::IsMember({"on", "off"}));
   app.add_option("--frame-stats", o.frame_stats, "Windowed: write frame-time figures as JSON at the end");
   // Inspectors that answer a player's support request from their store file, then exit. Options
   // of the game (--prefs, --set, --assets) may follow the command.
@@ -147,6 +152,7 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
     message = "error: --screenshot needs --seconds S or --frames N to say which frame to keep";
     return 2;
   }
+  o.fxaa = fxaa == "on";
   if (!window_size.empty() && !parse_size(window_size, o.window_width, o.window_height)) {
     message = "error: --window: expected WxH, e.g. 540x960, got \"" + window_size + "\"";
     return 2;

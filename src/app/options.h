@@ -38,6 +38,7 @@ struct Options {
   int window_width = 0, window_height = 0;  // 0: sized to fit the display
   bool uncapped = false;                    // no frame pacing (benchmarks)
   int msaa = -1;                            // multisampling of the picture: 0, 2, 4 or 8; -1: chosen (see --msaa)
+  bool fxaa = true;                         // without multisampling, smooth edges by a post pass
   std::string frame_stats;                  // write per-frame timing figures as JSON at the end
   // An inspector to run instead of the game ("prefs list", "save show"); empty: play.
   std::string command;

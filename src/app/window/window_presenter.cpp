@@ -146,9 +146,11 @@ bool WindowPresenter::attach(Engine& engine) {
   ro.decoder = engine.service<ImageDecoder>();
   ro.text = a.text.get();
   ro.samples = options_.msaa;
+  ro.fxaa = options_.fxaa;
   if (ro.samples < 0) {
-    // Smooth edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
-    // multisampling would cost the steady frame rate; screenshots always get them.
+    // Multisampled edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
+    // multisampling would cost the steady frame rate and the cheaper post pass smooths them
+    // instead (unless --fxaa off); screenshots are always multisampled.
     std::string gl = window_->gl_description();
     bool software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
                     gl.find("swrast") != std::string::npos;
@@ -161,7 +163,8 @@ bool WindowPresenter::attach(Engine& engine) {
   }
   a.overlay = std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui());
   a.audio = std::make_unique<SdlAudio>(engine);
-  engine.log().info("window: " + window_->driver() + ", " + window_->gl_description());
+  engine.log().info("window: " + window_->driver() + ", " + window_->gl_description() + ", msaa " +
+                    std::to_string(ro.samples) + (ro.samples == 0 && ro.fxaa ? ", fxaa" : ""));
 
   if (screenshot()) {
     Vec2 logical = engine.screen_size();

@@ -39,10 +39,11 @@ bool read_bytes(const std::string& path, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-bool GlRenderer::Impl::link(GlProgram& p, const char* vs, const char* fs, std::string& error) {
-  GLuint v = compile(GL_VERTEX_SHADER, prefix + vs, error);
+bool GlRenderer::Impl::link(GlProgram& p, const char* vs, const char* fs, std::string& error,
+                            const std::string& defines) {
+  GLuint v = compile(GL_VERTEX_SHADER, prefix + defines + vs, error);
   if (!v) return false;
-  GLuint f = compile(GL_FRAGMENT_SHADER, prefix + fs, error);
+  GLuint f = compile(GL_FRAGMENT_SHADER, prefix + defines + fs, error);
   if (!f) {
     glDeleteShader(v);
     return false;

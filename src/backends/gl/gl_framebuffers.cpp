@@ -7,15 +7,27 @@
 
 namespace flick {
 
+namespace {
+
+GLuint make_color_texture(int w, int h) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+}  // namespace
+
 bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
   destroy_framebuffers();
   width = w;
   height = h;
-  glGenTextures(1, &resolve_color);
-  glBindTexture(GL_TEXTURE_2D, resolve_color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  resolve_color = make_color_texture(w, h);
   glGenFramebuffers(1, &resolve_fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_color, 0);
@@ -27,21 +39,31 @@ bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
     GLint max_samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     samples = std::clamp(want, 0, static_cast<int>(max_samples));
-    glGenRenderbuffers(1, &draw_color);
-    glBindRenderbuffer(GL_RENDERBUFFER, draw_color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenFramebuffers(1, &draw_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, draw_fbo);
+    if (samples > 0) {
+      glGenRenderbuffers(1, &draw_color);
+      glBindRenderbuffer(GL_RENDERBUFFER, draw_color);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, draw_color);
+    } else {
+      // Not multisampled: the picture is a texture the edge-smoothing pass reads.
+      draw_texture = make_color_texture(w, h);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, draw_texture, 0);
+    }
     glGenRenderbuffers(1, &draw_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, draw_depth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
-    glGenFramebuffers(1, &draw_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, draw_fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, draw_color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, draw_depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      smoothing = samples == 0 && options.fxaa;
+      return true;
+    }
     glDeleteFramebuffers(1, &draw_fbo);
-    glDeleteRenderbuffers(1, &draw_color);
+    if (draw_color) glDeleteRenderbuffers(1, &draw_color);
+    if (draw_texture) glDeleteTextures(1, &draw_texture);
     glDeleteRenderbuffers(1, &draw_depth);
-    draw_fbo = draw_color = draw_depth = 0;
+    draw_fbo = draw_color = draw_texture = draw_depth = 0;
     if (want == 0) break;
   }
   error = "the game's framebuffer cannot be made";
@@ -51,16 +73,44 @@ bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
 void GlRenderer::Impl::destroy_framebuffers() {
   if (draw_fbo) glDeleteFramebuffers(1, &draw_fbo);
   if (draw_color) glDeleteRenderbuffers(1, &draw_color);
+  if (draw_texture) glDeleteTextures(1, &draw_texture);
   if (draw_depth) glDeleteRenderbuffers(1, &draw_depth);
   if (resolve_fbo) glDeleteFramebuffers(1, &resolve_fbo);
   if (resolve_color) glDeleteTextures(1, &resolve_color);
-  draw_fbo = draw_color = draw_depth = resolve_fbo = resolve_color = 0;
+  draw_fbo = draw_color = draw_texture = draw_depth = resolve_fbo = resolve_color = 0;
+  smoothing = false;
+}
+
+GLuint GlRenderer::Impl::ui_fbo() const { return smoothing ? resolve_fbo : draw_fbo; }
+
+GLuint GlRenderer::Impl::picture_fbo() const {
+  // Multisampled or smoothed, the finished picture is the resolved one; otherwise it is drawn
+  // where it stays.
+  return samples > 0 || smoothing ? resolve_fbo : draw_fbo;
 }
 
 void GlRenderer::Impl::resolve() {
+  if (samples == 0) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void GlRenderer::Impl::smooth_edges() {
+  if (!smoothing) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glUseProgram(fxaa_program.id);
+  glUniform1i(fxaa_program.loc("u_picture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, draw_texture);
+  glBindVertexArray(empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++draw_calls;
 }
 
 void GlRenderer::set_target_size(int width, int height) {
@@ -73,8 +123,10 @@ void GlRenderer::set_target_size(int width, int height) {
   height_ = height;
 }
 
+bool GlRenderer::smoothing() const { return impl_->smoothing; }
+
 void GlRenderer::bind_target() {
-  glBindFramebuffer(GL_FRAMEBUFFER, impl_->draw_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->ui_fbo());
   glViewport(0, 0, width_, height_);
 }
 
@@ -85,9 +137,11 @@ void GlRenderer::present(const Viewport& vp, int window_width, int window_height
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, window_width, window_height);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->resolve_fbo);
+  if (vp.x > 0 || vp.y > 0 || vp.width < window_width || vp.height < window_height) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->picture_fbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width_, height_, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
                     vp.width == width_ && vp.height == height_ ? GL_NEAREST : GL_LINEAR);
@@ -98,14 +152,14 @@ void GlRenderer::present(const Viewport& vp, int window_width, int window_height
 bool GlRenderer::read_pixels(Image& out) {
   if (!ok() || !impl_->draw_fbo) return false;
   impl_->resolve();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->resolve_fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->picture_fbo());
   Image img;
   img.width = width_;
   img.height = height_;
   img.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, impl_->draw_fbo);
+  bind_target();
   // GL rows run from the bottom; pictures from the top.
   std::size_t row = static_cast<std::size_t>(width_) * 4;
   std::vector<std::uint8_t> tmp(row);

@@ -18,7 +18,8 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
       !m.link(m.shadow_program, s::kShadowVertex, s::kShadowFragment, error_) ||
       !m.link(m.sky_program, s::kSkyVertex, s::kSkyFragment, error_) ||
       !m.link(m.sprite_program, s::kSpriteVertex, s::kSpriteFragment, error_) ||
-      !m.link(m.ui_program, s::kUiVertex, s::kUiFragment, error_))
+      !m.link(m.ui_program, s::kUiVertex, s::kUiFragment, error_) ||
+      !m.link(m.fxaa_program, s::kFxaaVertex, s::kFxaaFragment, error_))
     return;
   for (int i = 0; i < kShapeCount; ++i) m.upload_mesh(m.meshes[i], make_mesh(static_cast<MeshShape>(i)));
   glGenVertexArrays(1, &m.empty_vao);
@@ -80,7 +81,9 @@ GlRenderer::~GlRenderer() {
   for (auto& [k, t] : m.runtime_images) textures.insert(t.texture.id);
   for (GLuint t : textures)
     if (t) glDeleteTextures(1, &t);
-  for (GlProgram* p : {&m.mesh_program, &m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program})
+  if (m.mesh_points_program.id) glDeleteProgram(m.mesh_points_program.id);
+  for (GlProgram* p :
+       {&m.mesh_program, &m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program, &m.fxaa_program})
     if (p->id) glDeleteProgram(p->id);
   GLuint vaos[] = {m.empty_vao, m.sprite_vao, m.ui_vao};
   glDeleteVertexArrays(3, vaos);
@@ -108,7 +111,8 @@ void GlRenderer::render() {
   for (GameObject* root : engine_.roots()) m.gather(*root, Mat4::identity());
   m.pass_timer.mark("gather");
 
-  bind_target();
+  glBindFramebuffer(GL_FRAMEBUFFER, m.draw_fbo);
+  glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
@@ -120,6 +124,12 @@ void GlRenderer::render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   for (std::size_t i = 0; i < m.cameras.size(); ++i) m.draw_camera(m.cameras[i], i == 0);
+  if (m.smoothing) {
+    // Edges are smoothed before the UI is drawn over the picture, so text stays crisp.
+    m.smooth_edges();
+    m.pass_timer.mark("smooth");
+  }
+  bind_target();
   m.draw_ui();
   m.pass_timer.mark("ui");
   m.drop_stale_text();

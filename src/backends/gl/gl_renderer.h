@@ -4,9 +4,10 @@
 // Each frame it reads the scene: the cameras, the sun (DirectionalLight) and the point lights
 // (Light) whose intensity effects animate, mesh renderers with their materials, particle
 // emitters, trails, then the labels, sprites and textures of the UI toolkit laid out against the
-// logical screen. Everything is drawn into the game's own multisampled framebuffer at the size
-// of the game screen; present() scales it into the window with bars, and read_pixels() gives the
-// picture for screenshots. Game code never calls GL.
+// logical screen. Everything is drawn into the game's own framebuffer at the size of the game
+// screen, multisampled or, without multisampling, with its edges smoothed by a post pass under
+// the UI; present() scales it into the window with bars, and read_pixels() gives the picture for
+// screenshots. Game code never calls GL.
 //
 // A material, texture or model file that cannot be used is one error line and a magenta
 // stand-in; a font that cannot be used falls back to the default font (the text backend says so).
@@ -34,6 +35,7 @@ struct GlRendererOptions {
   ImageDecoder* decoder = nullptr;  // texture files; nullptr: every texture is the stand-in
   TextRasterizer* text = nullptr;   // labels; nullptr: labels are not drawn
   int samples = 4;                  // multisampling of the game's framebuffer (0: none)
+  bool fxaa = true;                 // without multisampling, smooth edges by a post pass
 };
 
 class GlRenderer : public FrameService {
@@ -67,6 +69,8 @@ class GlRenderer : public FrameService {
   void present(const Viewport& viewport, int window_width, int window_height);
   // The last rendered picture, top row first, opaque.
   bool read_pixels(Image& out);
+  // Whether edges are smoothed by the post pass (the picture is not multisampled and it is on).
+  bool smoothing() const;
   // Draw calls in the last render (a benchmark figure).
   int draw_calls() const { return draw_calls_; }
 

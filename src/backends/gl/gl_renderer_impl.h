@@ -9,7 +9,8 @@
 //   gl_effects.cpp       particles and trails, as camera-facing sprites
 //   gl_ui_pass.cpp       the UI toolkit's sprites, textures and labels over the scene
 //   gl_text_cache.cpp    label pictures: laid out by the text backend, capped, kept while in use
-//   gl_framebuffers.cpp  the game's framebuffer, presenting it in the window, reading it back
+//   gl_framebuffers.cpp  the game's framebuffer, smoothing its edges, presenting it in the window,
+//                        reading it back
 //   gl_pass_timer.cpp    the cost of each pass, for the frame-rate bench
 #pragma once
 
@@ -48,6 +49,7 @@ constexpr std::uint64_t kTextCacheFrames = 300;  // a label picture unused this 
 
 struct GlProgram {
   GLuint id = 0;
+  std::uint64_t view = 0;  // the camera view whose uniforms it holds (mesh programs)
   std::map<std::string, GLint, std::less<>> uniforms;
   GLint loc(std::string_view name) {
     auto it = uniforms.find(name);
@@ -103,16 +105,34 @@ struct GlRenderer::Impl {
   Engine& engine;
   GlRendererOptions options;
   std::string prefix;
-  GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program;
+  GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program, fxaa_program;
+  // The surface shader with the point-light loop (mesh_program has none), made when a view first
+  // has point lights; id 0 until then, or when it cannot be made (mesh_program then draws).
+  GlProgram mesh_points_program;
+  bool mesh_points_tried = false;
+  // What every surface of the current camera view shares, given to each of the two surface
+  // shaders when it first draws in that view.
+  struct ViewUniforms {
+    Mat4 view_proj;
+    Vec3 eye, to_sun;
+    Color sun_color, amb_sky, amb_ground, fog_color;
+    float fog_start = 0, fog_end = 0;
+    int light_count = 0;
+    float light_pos[4 * 8] = {0}, light_color[3 * 8] = {0};
+  } view_uniforms;
+  std::uint64_t view_serial = 0;
+  GlProgram* current_mesh_program = nullptr;
   GpuMesh meshes[kShapeCount];
   GLuint empty_vao = 0;
   GLuint sprite_vao = 0, sprite_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0;
   // The game's framebuffer: multisampled for drawing, resolved into a plain one for the window
-  // and for screenshots.
-  GLuint draw_fbo = 0, draw_color = 0, draw_depth = 0;
+  // and for screenshots. Not multisampled, the scene is drawn into a texture (draw_texture) and
+  // the edge-smoothing pass, when on, writes the plain one, under the UI.
+  GLuint draw_fbo = 0, draw_color = 0, draw_texture = 0, draw_depth = 0;
   GLuint resolve_fbo = 0, resolve_color = 0;
   int samples = 0;
+  bool smoothing = false;  // the edge-smoothing pass runs
   int width = 0, height = 0;
   int max_texture_size = 4096;  // GL's largest texture side
 
@@ -164,7 +184,7 @@ struct GlRenderer::Impl {
   }
 
   // ---- gl_assets.cpp ----
-  bool link(GlProgram& p, const char* vs, const char* fs, std::string& error);
+  bool link(GlProgram& p, const char* vs, const char* fs, std::string& error, const std::string& defines = "");
   void upload_mesh(GpuMesh& g, const MeshData& m);
   static void make_texture(GlTexture& t, const Image& img, bool repeat, bool mipmaps);
   static Image solid(std::uint8_t r, std::uint8_t g, std::uint8_t b);
@@ -186,6 +206,8 @@ struct GlRenderer::Impl {
   void draw_camera(const CameraItem& item, bool first);
   const GlMaterial& default_material();
   void draw_mesh(const MeshDraw& d);
+  // The surface shader for the current view, bound, with the view's uniforms.
+  GlProgram& use_mesh_program();
 
   // ---- gl_effects.cpp ----
   void draw_effects(const Mat4& view_proj, Vec3 eye, Vec3 right, Vec3 up);
@@ -206,6 +228,12 @@ struct GlRenderer::Impl {
   bool make_framebuffers(int w, int h, std::string& error);
   void destroy_framebuffers();
   void resolve();
+  // The framebuffer the UI and the overlay draw into, over the scene.
+  GLuint ui_fbo() const;
+  // The framebuffer that holds the finished picture, once resolved.
+  GLuint picture_fbo() const;
+  // Smooths the scene's edges from draw_texture into the plain framebuffer.
+  void smooth_edges();
 };
 
 }  // namespace flick

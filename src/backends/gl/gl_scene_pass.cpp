@@ -116,17 +116,20 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glUseProgram(mesh_program.id);
-  glUniformMatrix4fv(mesh_program.loc("u_view_proj"), 1, GL_FALSE, view_proj.data());
-  glUniform3f(mesh_program.loc("u_eye"), eye.x, eye.y, eye.z);
-  glUniform3f(mesh_program.loc("u_sun_dir"), to_sun.x, to_sun.y, to_sun.z);
-  glUniform3f(mesh_program.loc("u_sun_color"), sun_color.r, sun_color.g, sun_color.b);
-  glUniform3f(mesh_program.loc("u_ambient_sky"), amb_sky.r, amb_sky.g, amb_sky.b);
-  glUniform3f(mesh_program.loc("u_ambient_ground"), amb_ground.r, amb_ground.g, amb_ground.b);
-  glUniform1i(mesh_program.loc("u_texture"), 0);
+  // The view's uniforms go to each surface shader variant the first time it draws in this view.
+  ViewUniforms& u = view_uniforms;
+  ++view_serial;
+  current_mesh_program = nullptr;
+  u.view_proj = view_proj;
+  u.eye = eye;
+  u.to_sun = to_sun;
+  u.sun_color = sun_color;
+  u.amb_sky = amb_sky;
+  u.amb_ground = amb_ground;
+  u.fog_color = cam.sky_horizon;
   bool fog = cam.fog_end > cam.fog_start;
-  glUniform3f(mesh_program.loc("u_fog_color"), cam.sky_horizon.r, cam.sky_horizon.g, cam.sky_horizon.b);
-  glUniform2f(mesh_program.loc("u_fog"), fog ? cam.fog_start : 0, fog ? cam.fog_end : 0);
+  u.fog_start = fog ? cam.fog_start : 0;
+  u.fog_end = fog ? cam.fog_end : 0;
   // The point lights nearest the eye that give any light. Effects fade a light on past zero (its
   // intensity goes on falling): below zero it gives no light, and never takes any away.
   std::vector<PointItem> lit;
@@ -136,20 +139,19 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
     return (a.position - eye).length() < (b.position - eye).length();
   });
   if (lit.size() > static_cast<std::size_t>(gl_shaders::kMaxPointLights)) lit.resize(gl_shaders::kMaxPointLights);
-  float light_pos[4 * gl_shaders::kMaxPointLights] = {0}, light_color[3 * gl_shaders::kMaxPointLights] = {0};
+  std::fill(std::begin(u.light_pos), std::end(u.light_pos), 0.0f);
+  std::fill(std::begin(u.light_color), std::end(u.light_color), 0.0f);
   for (std::size_t i = 0; i < lit.size(); ++i) {
     const Light& l = *lit[i].light;
-    light_pos[i * 4 + 0] = lit[i].position.x;
-    light_pos[i * 4 + 1] = lit[i].position.y;
-    light_pos[i * 4 + 2] = lit[i].position.z;
-    light_pos[i * 4 + 3] = l.range;
-    light_color[i * 3 + 0] = l.color.r * l.intensity;
-    light_color[i * 3 + 1] = l.color.g * l.intensity;
-    light_color[i * 3 + 2] = l.color.b * l.intensity;
+    u.light_pos[i * 4 + 0] = lit[i].position.x;
+    u.light_pos[i * 4 + 1] = lit[i].position.y;
+    u.light_pos[i * 4 + 2] = lit[i].position.z;
+    u.light_pos[i * 4 + 3] = l.range;
+    u.light_color[i * 3 + 0] = l.color.r * l.intensity;
+    u.light_color[i * 3 + 1] = l.color.g * l.intensity;
+    u.light_color[i * 3 + 2] = l.color.b * l.intensity;
   }
-  glUniform1i(mesh_program.loc("u_light_count"), static_cast<GLint>(lit.size()));
-  glUniform4fv(mesh_program.loc("u_light_pos"), gl_shaders::kMaxPointLights, light_pos);
-  glUniform3fv(mesh_program.loc("u_light_color"), gl_shaders::kMaxPointLights, light_color);
+  u.light_count = static_cast<int>(lit.size());
 
   // Near to far, so that hidden surfaces fail the depth test before they are shaded.
   std::sort(solid.begin(), solid.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
@@ -173,7 +175,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++draw_calls;
     glDepthMask(GL_TRUE);
-    glUseProgram(mesh_program.id);
+    current_mesh_program = nullptr;
   }
   pass_timer.mark("scene");
 
@@ -203,7 +205,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_STENCIL_TEST);
-    glUseProgram(mesh_program.id);
+    current_mesh_program = nullptr;
   }
   pass_timer.mark("shadow");
 
@@ -225,25 +227,62 @@ const GlMaterial& GlRenderer::Impl::default_material() {
   return m;
 }
 
+GlProgram& GlRenderer::Impl::use_mesh_program() {
+  namespace s = gl_shaders;
+  bool points = view_uniforms.light_count > 0;
+  if (points && !mesh_points_tried) {
+    mesh_points_tried = true;
+    std::string error;
+    if (!link(mesh_points_program, s::kMeshVertex, s::kMeshFragment, error, "#define POINTS\n")) {
+      report("shader:points", "surface shader with point lights: " + error + "; drawn without them");
+      if (mesh_points_program.id) glDeleteProgram(mesh_points_program.id);
+      mesh_points_program = GlProgram{};
+    }
+  }
+  GlProgram& p = points && mesh_points_program.id ? mesh_points_program : mesh_program;
+  if (&p != current_mesh_program) {
+    glUseProgram(p.id);
+    current_mesh_program = &p;
+  }
+  if (p.view != view_serial) {
+    const ViewUniforms& u = view_uniforms;
+    glUniformMatrix4fv(p.loc("u_view_proj"), 1, GL_FALSE, u.view_proj.data());
+    glUniform3f(p.loc("u_eye"), u.eye.x, u.eye.y, u.eye.z);
+    glUniform3f(p.loc("u_sun_dir"), u.to_sun.x, u.to_sun.y, u.to_sun.z);
+    glUniform3f(p.loc("u_sun_color"), u.sun_color.r, u.sun_color.g, u.sun_color.b);
+    glUniform3f(p.loc("u_ambient_sky"), u.amb_sky.r, u.amb_sky.g, u.amb_sky.b);
+    glUniform3f(p.loc("u_ambient_ground"), u.amb_ground.r, u.amb_ground.g, u.amb_ground.b);
+    glUniform1i(p.loc("u_texture"), 0);
+    glUniform3f(p.loc("u_fog_color"), u.fog_color.r, u.fog_color.g, u.fog_color.b);
+    glUniform2f(p.loc("u_fog"), u.fog_start, u.fog_end);
+    glUniform1i(p.loc("u_light_count"), u.light_count);
+    glUniform4fv(p.loc("u_light_pos"), s::kMaxPointLights, u.light_pos);
+    glUniform3fv(p.loc("u_light_color"), s::kMaxPointLights, u.light_color);
+    p.view = view_serial;
+  }
+  return p;
+}
+
 void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
   const MaterialDesc& m = d.material->desc;
   if (m.double_sided)
     glDisable(GL_CULL_FACE);
   else
     glEnable(GL_CULL_FACE);
-  glUniformMatrix4fv(mesh_program.loc("u_model"), 1, GL_FALSE, d.model.data());
+  GlProgram& p = use_mesh_program();
+  glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, d.model.data());
   auto nm = d.model.normal_matrix();
-  glUniformMatrix3fv(mesh_program.loc("u_normal_matrix"), 1, GL_FALSE, nm.data());
-  glUniform2f(mesh_program.loc("u_tiling"), m.tiling.x, m.tiling.y);
-  glUniform4f(mesh_program.loc("u_color"), d.color.r, d.color.g, d.color.b, d.color.a);
-  glUniform3f(mesh_program.loc("u_emissive"), m.emissive.r, m.emissive.g, m.emissive.b);
-  glUniform1f(mesh_program.loc("u_unlit"), m.unlit ? 1.0f : 0.0f);
-  glUniform1f(mesh_program.loc("u_specular"), m.specular);
-  glUniform1f(mesh_program.loc("u_shininess"), std::max(m.shininess, 1.0f));
-  glUniform1f(mesh_program.loc("u_cutoff"), m.alpha_cutoff);
+  glUniformMatrix3fv(p.loc("u_normal_matrix"), 1, GL_FALSE, nm.data());
+  glUniform2f(p.loc("u_tiling"), m.tiling.x, m.tiling.y);
+  glUniform4f(p.loc("u_color"), d.color.r, d.color.g, d.color.b, d.color.a);
+  glUniform3f(p.loc("u_emissive"), m.emissive.r, m.emissive.g, m.emissive.b);
+  glUniform1f(p.loc("u_unlit"), m.unlit ? 1.0f : 0.0f);
+  glUniform1f(p.loc("u_specular"), m.specular);
+  glUniform1f(p.loc("u_shininess"), std::max(m.shininess, 1.0f));
+  glUniform1f(p.loc("u_cutoff"), m.alpha_cutoff);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.material->texture ? d.material->texture->id : white.id);
-  glUniform1f(mesh_program.loc("u_use_texture"), d.material->texture ? 1.0f : 0.0f);
+  glUniform1f(p.loc("u_use_texture"), d.material->texture ? 1.0f : 0.0f);
   glBindVertexArray(d.mesh->vao);
   glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   ++draw_calls;

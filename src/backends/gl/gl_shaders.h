@@ -5,7 +5,12 @@
 namespace flick::gl_shaders {
 
 // Lit (or unlit) surfaces: a texture times a colour, the sun, hemisphere ambient, up to
-// kMaxPointLights point lights, specular highlights and distance fog.
+// kMaxPointLights point lights, specular highlights and distance fog. Whether the view has point
+// lights picks one of two variants of the fragment shader (POINTS defined or not): a software
+// rasteriser runs every instruction of a shader for every pixel, whatever a branch decides, and
+// the light loop, unused, still costs a third of a lit pixel. The plain variant is made with the
+// renderer; the other when a view first has point lights (on a software rasteriser every variant
+// is a compile of its own, so there are only these two).
 inline constexpr int kMaxPointLights = 8;
 
 inline constexpr const char* kMeshVertex = R"(
@@ -59,12 +64,10 @@ void main() {
   if (u_unlit < 0.5) {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
-    vec3 to_eye = normalize(u_eye - v_world);
     vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
     float diffuse = max(dot(n, u_sun_dir), 0.0);
     light += u_sun_color * diffuse;
-    vec3 halfway = normalize(u_sun_dir + to_eye);
-    vec3 shine = u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
+#ifdef POINTS
     for (int i = 0; i < 8; ++i) {
       if (i >= u_light_count) break;
       vec3 d = u_light_pos[i].xyz - v_world;
@@ -75,7 +78,10 @@ void main() {
       float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
       light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
     }
-    rgb = base.rgb * light + shine;
+#endif
+    rgb = base.rgb * light;
+    vec3 halfway = normalize(u_sun_dir + normalize(u_eye - v_world));
+    rgb += u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
   }
   rgb += u_emissive;
   if (u_fog.y > u_fog.x) {
@@ -198,6 +204,44 @@ in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() { o_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+// Smooth edges without multisampling: a full-screen pass over the finished picture. Where the
+// luma of a pixel and its four diagonal neighbours differs enough to be an edge, the pixel is
+// blended with its two neighbours along the edge (across the luma gradient); flat areas are
+// copied as they are. Seven whole-pixel reads a pixel and no filtered ones: a software
+// rasteriser runs every instruction for every pixel, whatever a branch decides, so the pass is
+// kept to one short blend.
+inline constexpr const char* kFxaaVertex = R"(
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kFxaaFragment = R"(
+uniform sampler2D u_picture;
+out vec4 o_color;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(u_picture, 0) - 1;
+  vec3 m = texelFetch(u_picture, p, 0).rgb;
+  float nw = luma(texelFetch(u_picture, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+  float ne = luma(texelFetch(u_picture, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
+  float sw = luma(texelFetch(u_picture, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+  float se = luma(texelFetch(u_picture, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+  float lm = luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  // The edge runs across the luma gradient: step one whole pixel along it, either way.
+  vec2 along = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  ivec2 step1 = ivec2(round(along / max(max(abs(along.x), abs(along.y)), 1e-6)));
+  vec3 a = texelFetch(u_picture, clamp(p + step1, ivec2(0), last), 0).rgb;
+  vec3 b = texelFetch(u_picture, clamp(p - step1, ivec2(0), last), 0).rgb;
+  bool edge = hi - lo >= max(0.0312, hi * 0.125);
+  o_color = vec4(edge ? 0.5 * m + 0.25 * (a + b) : m, 1.0);
+}
 )";
 
 }  // namespace flick::gl_shaders
