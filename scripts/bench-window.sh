@@ -6,7 +6,7 @@
 #   capped:   the same at the game's own 60 frames per second, and the process's CPU use
 #   startup:  from the process's start to the first frame on screen (shaders and fonts included)
 #   memory:   peak resident set
-# FLAGS adds window options to every run (e.g. FLAGS="--fxaa off").
+# FLAGS adds window options to every run (e.g. FLAGS="--fxaa off"); ASSETS names another assets folder.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD:-$ROOT/build}"
@@ -43,7 +43,7 @@ elif [[ -z "${DISPLAY:-}" ]]; then
 else
   driver="display $DISPLAY"
 fi
-RUN=("$BIN" --assets "$ROOT/assets" --scene Match --prefs :memory: --seed 1
+RUN=("$BIN" --assets "${ASSETS:-$ROOT/assets}" --scene Match --prefs :memory: --seed 1
      --input "$ROOT/tests/data/match/reference_swipes.input" --seconds "$SECONDS_RUN" --window 720x1280)
 # shellcheck disable=SC2206
 RUN+=(${FLAGS:-})  # extra window options, e.g. FLAGS="--msaa 2"

@@ -89,6 +89,11 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
                  "Windowed: smooth the picture's edges by a post pass when it is not multisampled, on or off "
                  "(default: on)")
       ->check(CLI::IsMember({"on", "off"}));
+  app.add_option("--render-scale", o.render_scale,
+                 "Windowed, not multisampled: draw the 3D picture at this part of the window's pixels, 0.5 to 1, "
+                 "stretched under the UI, which softens its edges in place of --fxaa (default: 0.75 when playing on a "
+                 "software rasteriser, else 1)")
+      ->check(CLI::Range(0.5, 1.0));
   app.add_option("--frame-stats", o.frame_stats, "Windowed: write frame-time figures as JSON at the end");
   // Inspectors that answer a player's support request from their store file, then exit. Options
   // of the game (--prefs, --set, --assets) may follow the command.

@@ -39,6 +39,7 @@ struct Options {
   bool uncapped = false;                    // no frame pacing (benchmarks)
   int msaa = -1;                            // multisampling of the picture: 0, 2, 4 or 8; -1: chosen (see --msaa)
   bool fxaa = true;                         // without multisampling, smooth edges by a post pass
+  double render_scale = 0;                  // the 3D picture's scale, 0.5 to 1; 0: chosen (see --render-scale)
   std::string frame_stats;                  // write per-frame timing figures as JSON at the end
   // An inspector to run instead of the game ("prefs list", "save show"); empty: play.
   std::string command;

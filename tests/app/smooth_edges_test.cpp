@@ -1,6 +1,7 @@
 // Without multisampling the renderer smooths edges by a post pass (on by default, --fxaa off
 // turns it off): a white card turned on a black background shows grey steps along its edges
-// with the pass, none without it, and the flat areas stay exactly as they were.
+// with the pass, none without it, and the flat areas stay exactly as they were. Drawn at half
+// the size (--render-scale), the 3D picture is stretched over the whole target.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,8 +15,8 @@ using namespace flick::testing;
 
 bool grey(const std::uint8_t* p) { return p[0] > 0 && p[0] < 255; }
 
-TEST(SmoothEdges, ThePostPassBlendsEdgesOnlyWhereTheyAre) {
-  TempDir dir;
+// A white card turned on black, seen by an unlit camera.
+std::string card_assets(TempDir& dir) {
   std::string assets = dir.file("assets");
   std::filesystem::copy(FLICK_TEST_DATA_DIR "/window_assets", assets, std::filesystem::copy_options::recursive);
   std::ofstream(assets + "/materials/white.material") << R"({"color": [1, 1, 1, 1], "unlit": true})";
@@ -24,6 +25,12 @@ TEST(SmoothEdges, ThePostPassBlendsEdgesOnlyWhereTheyAre) {
      "components": [{"type": "Camera", "sky": false, "clear_color": [0, 0, 0, 1]}]},
     {"name": "Card", "euler": [0, 0, 17], "scale": [2.5, 2.5, 1],
      "components": [{"type": "MeshRenderer", "shape": "Quad", "material": "white", "cast_shadows": false}]}]})";
+  return assets;
+}
+
+TEST(SmoothEdges, ThePostPassBlendsEdgesOnlyWhereTheyAre) {
+  TempDir dir;
+  std::string assets = card_assets(dir);
   Picture off, on;
   for (auto [picture, flags] : {std::pair{&off, " --fxaa off"}, std::pair{&on, ""}}) {
     std::string png = artefact_path(std::string("smooth_edges") + (picture == &on ? "_on" : "_off") + ".png");
@@ -60,6 +67,37 @@ TEST(SmoothEdges, ThePostPassBlendsEdgesOnlyWhereTheyAre) {
   EXPECT_EQ(on.at(w / 2, h / 2)[0], 255);
   EXPECT_EQ(on.at(2, 2)[0], 0);
   EXPECT_EQ(on.at(w - 3, h - 3)[0], 0);
+}
+
+TEST(SmoothEdges, APictureDrawnSmallerIsStretchedOverTheWholeTarget) {
+  TempDir dir;
+  std::string assets = card_assets(dir);
+  Picture full, half;
+  for (auto [picture, flags] : {std::pair{&full, ""}, std::pair{&half, " --render-scale 0.5"}}) {
+    std::string png = artefact_path(std::string("render_scale") + (picture == &half ? "_half" : "_full") + ".png");
+    ProcessResult r =
+        run_process(windowed_env(dir.path()) + FLICKGAME_BINARY " --assets " + assets +
+                    " --scene Card --prefs :memory: --frames 2 --msaa 0 --fxaa off" + flags + " --screenshot " + png);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_TRUE(read_picture(png, *picture));
+  }
+  const int w = full.image.width, h = full.image.height;
+  ASSERT_EQ(half.image.width, w);
+  ASSERT_EQ(half.image.height, h);
+  // The card covers the same place: its bright pixels agree with the full-size picture's except
+  // along its edges, and the corners stay black (a picture left unstretched would fill a corner).
+  auto bright = [](const std::uint8_t* p) { return p[0] > 127; };
+  int card = full.count(0, 0, w, h, bright);
+  ASSERT_GT(card, w * h / 20);
+  int disagree = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (bright(full.at(x, y)) != bright(half.at(x, y))) ++disagree;
+  EXPECT_LT(disagree, card / 20);
+  EXPECT_EQ(half.at(2, 2)[0], 0);
+  EXPECT_EQ(half.at(w - 3, h - 3)[0], 0);
+  // Stretched with filtering: the edges are soft.
+  EXPECT_GT(half.count(0, 0, w, h, grey), 400);
 }
 
 }  // namespace

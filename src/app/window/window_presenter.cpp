@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,13 @@
 namespace flick {
 
 namespace {
+
+// 0.75 as "0.75", 0.5 as "0.5".
+std::string scale_text(float scale) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(scale));
+  return text;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -147,15 +155,23 @@ bool WindowPresenter::attach(Engine& engine) {
   ro.text = a.text.get();
   ro.samples = options_.msaa;
   ro.fxaa = options_.fxaa;
+  bool software = false;
+  {
+    std::string gl = window_->gl_description();
+    software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+               gl.find("swrast") != std::string::npos;
+  }
   if (ro.samples < 0) {
     // Multisampled edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
     // multisampling would cost the steady frame rate and the cheaper post pass smooths them
     // instead (unless --fxaa off); screenshots are always multisampled.
-    std::string gl = window_->gl_description();
-    bool software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-                    gl.find("swrast") != std::string::npos;
     ro.samples = software && !screenshot() ? 0 : 4;
   }
+  // A software rasteriser pays for every pixel of the 3D picture: played on one, the picture is
+  // drawn at three quarters of the window's sides and stretched under the sharp UI.
+  ro.render_scale = static_cast<float>(options_.render_scale > 0   ? options_.render_scale
+                                       : software && !screenshot() ? 0.75
+                                                                   : 1.0);
   a.renderer = std::make_unique<GlRenderer>(engine, ro);
   if (!a.renderer->ok()) {
     engine.log().error("renderer: " + a.renderer->error());
@@ -164,7 +180,8 @@ bool WindowPresenter::attach(Engine& engine) {
   a.overlay = std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui());
   a.audio = std::make_unique<SdlAudio>(engine);
   engine.log().info("window: " + window_->driver() + ", " + window_->gl_description() + ", msaa " +
-                    std::to_string(ro.samples) + (ro.samples == 0 && ro.fxaa ? ", fxaa" : ""));
+                    std::to_string(ro.samples) + (ro.samples == 0 && ro.fxaa && ro.render_scale >= 1 ? ", fxaa" : "") +
+                    (ro.samples == 0 && ro.render_scale < 1 ? ", scale " + scale_text(ro.render_scale) : ""));
 
   if (screenshot()) {
     Vec2 logical = engine.screen_size();

@@ -1,6 +1,7 @@
 // gl_framebuffers.cpp — the game's own framebuffer (multisampled, resolved into a plain one),
 // presenting it in the window with bars, and reading it back for screenshots.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "backends/gl/gl_renderer_impl.h"
@@ -27,6 +28,8 @@ bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
   destroy_framebuffers();
   width = w;
   height = h;
+  scene_width = w;
+  scene_height = h;
   resolve_color = make_color_texture(w, h);
   glGenFramebuffers(1, &resolve_fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
@@ -47,16 +50,19 @@ bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
       glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, draw_color);
     } else {
-      // Not multisampled: the picture is a texture the edge-smoothing pass reads.
-      draw_texture = make_color_texture(w, h);
+      // Not multisampled: the picture is a texture the post pass reads, maybe a smaller one.
+      float scale = std::clamp(options.render_scale, 0.5f, 1.0f);
+      scene_width = std::max(1, static_cast<int>(std::lround(w * scale)));
+      scene_height = std::max(1, static_cast<int>(std::lround(h * scale)));
+      draw_texture = make_color_texture(scene_width, scene_height);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, draw_texture, 0);
     }
     glGenRenderbuffers(1, &draw_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, draw_depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, scene_width, scene_height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, draw_depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-      smoothing = samples == 0 && options.fxaa;
+      smoothing = samples == 0 && (options.fxaa || scene_width != w || scene_height != h);
       return true;
     }
     glDeleteFramebuffers(1, &draw_fbo);
@@ -64,6 +70,8 @@ bool GlRenderer::Impl::make_framebuffers(int w, int h, std::string& error) {
     if (draw_texture) glDeleteTextures(1, &draw_texture);
     glDeleteRenderbuffers(1, &draw_depth);
     draw_fbo = draw_color = draw_texture = draw_depth = 0;
+    scene_width = w;
+    scene_height = h;
     if (want == 0) break;
   }
   error = "the game's framebuffer cannot be made";
@@ -104,8 +112,13 @@ void GlRenderer::Impl::smooth_edges() {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
-  glUseProgram(fxaa_program.id);
-  glUniform1i(fxaa_program.loc("u_picture"), 0);
+  // A picture drawn smaller is stretched over the target with filtering, which softens its edges
+  // as well; one of the target's size gets the edge-smoothing pass.
+  bool stretched = scene_width != width || scene_height != height;
+  GlProgram& p = stretched ? upscale_program : fxaa_program;
+  glUseProgram(p.id);
+  glUniform1i(p.loc("u_picture"), 0);
+  if (stretched) glUniform2f(p.loc("u_target"), static_cast<float>(width), static_cast<float>(height));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, draw_texture);
   glBindVertexArray(empty_vao);

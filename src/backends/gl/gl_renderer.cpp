@@ -19,7 +19,8 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
       !m.link(m.sky_program, s::kSkyVertex, s::kSkyFragment, error_) ||
       !m.link(m.sprite_program, s::kSpriteVertex, s::kSpriteFragment, error_) ||
       !m.link(m.ui_program, s::kUiVertex, s::kUiFragment, error_) ||
-      !m.link(m.fxaa_program, s::kFxaaVertex, s::kFxaaFragment, error_))
+      !m.link(m.fxaa_program, s::kFxaaVertex, s::kFxaaFragment, error_) ||
+      !m.link(m.upscale_program, s::kFxaaVertex, s::kUpscaleFragment, error_))
     return;
   for (int i = 0; i < kShapeCount; ++i) m.upload_mesh(m.meshes[i], make_mesh(static_cast<MeshShape>(i)));
   glGenVertexArrays(1, &m.empty_vao);
@@ -82,8 +83,8 @@ GlRenderer::~GlRenderer() {
   for (GLuint t : textures)
     if (t) glDeleteTextures(1, &t);
   if (m.mesh_points_program.id) glDeleteProgram(m.mesh_points_program.id);
-  for (GlProgram* p :
-       {&m.mesh_program, &m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program, &m.fxaa_program})
+  for (GlProgram* p : {&m.mesh_program, &m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program,
+                       &m.fxaa_program, &m.upscale_program})
     if (p->id) glDeleteProgram(p->id);
   GLuint vaos[] = {m.empty_vao, m.sprite_vao, m.ui_vao};
   glDeleteVertexArrays(3, vaos);
@@ -112,7 +113,7 @@ void GlRenderer::render() {
   m.pass_timer.mark("gather");
 
   glBindFramebuffer(GL_FRAMEBUFFER, m.draw_fbo);
-  glViewport(0, 0, width_, height_);
+  glViewport(0, 0, m.scene_width, m.scene_height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);

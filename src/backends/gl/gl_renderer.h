@@ -36,6 +36,10 @@ struct GlRendererOptions {
   TextRasterizer* text = nullptr;   // labels; nullptr: labels are not drawn
   int samples = 4;                  // multisampling of the game's framebuffer (0: none)
   bool fxaa = true;                 // without multisampling, smooth edges by a post pass
+  // Without multisampling, the 3D picture may be drawn smaller than the target (0.5 to 1 of its
+  // sides) and stretched over it by the post pass, under the UI, which stays sharp: pixels are
+  // what a software rasteriser pays for.
+  float render_scale = 1;
 };
 
 class GlRenderer : public FrameService {

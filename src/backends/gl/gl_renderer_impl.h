@@ -105,7 +105,7 @@ struct GlRenderer::Impl {
   Engine& engine;
   GlRendererOptions options;
   std::string prefix;
-  GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program, fxaa_program;
+  GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program, fxaa_program, upscale_program;
   // The surface shader with the point-light loop (mesh_program has none), made when a view first
   // has point lights; id 0 until then, or when it cannot be made (mesh_program then draws).
   GlProgram mesh_points_program;
@@ -132,9 +132,10 @@ struct GlRenderer::Impl {
   GLuint draw_fbo = 0, draw_color = 0, draw_texture = 0, draw_depth = 0;
   GLuint resolve_fbo = 0, resolve_color = 0;
   int samples = 0;
-  bool smoothing = false;  // the edge-smoothing pass runs
+  bool smoothing = false;  // the post pass (edge smoothing, or stretching a smaller picture) runs
   int width = 0, height = 0;
-  int max_texture_size = 4096;  // GL's largest texture side
+  int scene_width = 0, scene_height = 0;  // the 3D picture's size: the target's, or less (render_scale)
+  int max_texture_size = 4096;            // GL's largest texture side
 
   GlTexture white, magenta;
   std::map<std::string, GlTexture> textures;    // by path below the assets folder

@@ -244,4 +244,12 @@ void main() {
 }
 )";
 
+// A 3D picture drawn smaller than the target, stretched over it with bilinear filtering.
+inline constexpr const char* kUpscaleFragment = R"(
+uniform sampler2D u_picture;
+uniform vec2 u_target;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_picture, gl_FragCoord.xy / u_target).rgb, 1.0); }
+)";
+
 }  // namespace flick::gl_shaders
