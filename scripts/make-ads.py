@@ -123,7 +123,7 @@ class Canvas:
                         self.rect(gx, gy, gx + scale, gy + scale, colour)
         return width
 
-    def save(self, name):
+    def save(self, name, folder=OUT):
         raw = bytearray()
         for y in range(self.h):
             raw.append(0)
@@ -135,7 +135,7 @@ class Canvas:
 
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-        with open(os.path.join(OUT, name), "wb") as f:
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(png)
 
 

@@ -20,9 +20,7 @@ import json
 import math
 import os
 import random
-import struct
 import types
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "assets")
@@ -42,19 +40,7 @@ Canvas = ads.Canvas
 
 
 def save(canvas, name):
-    raw = bytearray()
-    for y in range(canvas.h):
-        raw.append(0)
-        raw.extend(canvas.px[y * canvas.w * 4:(y + 1) * canvas.w * 4])
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(ASSETS, "textures", name), "wb") as f:
-        f.write(png)
+    canvas.save(name, os.path.join(ASSETS, "textures"))
 
 
 def shade(c, k):

@@ -28,18 +28,23 @@ std::string card_assets(TempDir& dir) {
   return assets;
 }
 
+// The card's second frame, not multisampled, with FLAGS.
+::testing::AssertionResult shoot_card(TempDir& dir, const std::string& assets, const std::string& name,
+                                      const std::string& flags, Picture& picture) {
+  std::string png = artefact_path(name + ".png");
+  ProcessResult r = run_process(windowed_env(dir.path()) + FLICKGAME_BINARY " --assets " + assets +
+                                " --scene Card --prefs :memory: --frames 2 --msaa 0" + flags + " --screenshot " + png);
+  if (r.exit_code != 0) return ::testing::AssertionFailure() << r.output;
+  if (!read_picture(png, picture)) return ::testing::AssertionFailure() << "cannot read " << png;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(SmoothEdges, ThePostPassBlendsEdgesOnlyWhereTheyAre) {
   TempDir dir;
   std::string assets = card_assets(dir);
   Picture off, on;
-  for (auto [picture, flags] : {std::pair{&off, " --fxaa off"}, std::pair{&on, ""}}) {
-    std::string png = artefact_path(std::string("smooth_edges") + (picture == &on ? "_on" : "_off") + ".png");
-    ProcessResult r =
-        run_process(windowed_env(dir.path()) + FLICKGAME_BINARY " --assets " + assets +
-                    " --scene Card --prefs :memory: --frames 2 --msaa 0" + flags + " --screenshot " + png);
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    ASSERT_TRUE(read_picture(png, *picture));
-  }
+  ASSERT_TRUE(shoot_card(dir, assets, "smooth_edges_off", " --fxaa off", off));
+  ASSERT_TRUE(shoot_card(dir, assets, "smooth_edges_on", "", on));
   const int w = off.image.width, h = off.image.height;
   ASSERT_EQ(on.image.width, w);
   ASSERT_EQ(on.image.height, h);
@@ -73,14 +78,8 @@ TEST(SmoothEdges, APictureDrawnSmallerIsStretchedOverTheWholeTarget) {
   TempDir dir;
   std::string assets = card_assets(dir);
   Picture full, half;
-  for (auto [picture, flags] : {std::pair{&full, ""}, std::pair{&half, " --render-scale 0.5"}}) {
-    std::string png = artefact_path(std::string("render_scale") + (picture == &half ? "_half" : "_full") + ".png");
-    ProcessResult r =
-        run_process(windowed_env(dir.path()) + FLICKGAME_BINARY " --assets " + assets +
-                    " --scene Card --prefs :memory: --frames 2 --msaa 0 --fxaa off" + flags + " --screenshot " + png);
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    ASSERT_TRUE(read_picture(png, *picture));
-  }
+  ASSERT_TRUE(shoot_card(dir, assets, "render_scale_full", " --fxaa off", full));
+  ASSERT_TRUE(shoot_card(dir, assets, "render_scale_half", " --fxaa off --render-scale 0.5", half));
   const int w = full.image.width, h = full.image.height;
   ASSERT_EQ(half.image.width, w);
   ASSERT_EQ(half.image.height, h);
