@@ -204,6 +204,9 @@ bool WindowPresenter::begin_frame(Engine& engine) {
   viewport_ = window_->viewport();
   if (!screenshot()) {
     attached_->renderer->set_target_size(viewport_.width, viewport_.height);
+    attached_->renderer->set_fills_window(viewport_.x == 0 && viewport_.y == 0 &&
+                                          viewport_.width == window_->drawable_width() &&
+                                          viewport_.height == window_->drawable_height());
     attached_->overlay->set_scale(window_->scale());
   }
   return true;
@@ -226,8 +229,11 @@ void WindowPresenter::write_shots(Engine& engine) {
   GlRenderer& renderer = *attached_->renderer;
   Vec2 logical = engine.screen_size();
   int width = renderer.target_width(), height = renderer.target_height();
+  bool fills_window = renderer.fills_window();
   // A screenshot run draws at the logical size and only when asked; a played window draws each
-  // frame at its own size, so its picture is drawn again at the logical size, then put back.
+  // frame at its own size, so its picture is drawn again at the logical size, off the window,
+  // then put back.
+  renderer.set_fills_window(false);
   renderer.set_target_size(static_cast<int>(logical.x), static_cast<int>(logical.y));
   renderer.render();
   if (screenshot()) attached_->overlay->render_last();
@@ -243,6 +249,7 @@ void WindowPresenter::write_shots(Engine& engine) {
   shots_.clear();
   if (!screenshot()) {
     renderer.set_target_size(width, height);
+    renderer.set_fills_window(fills_window);
     renderer.render();
   }
 }

@@ -89,12 +89,16 @@ void GlRenderer::Impl::destroy_framebuffers() {
   smoothing = false;
 }
 
-GLuint GlRenderer::Impl::ui_fbo() const { return smoothing ? resolve_fbo : draw_fbo; }
+GLuint GlRenderer::Impl::ui_fbo() const {
+  if (!smoothing) return draw_fbo;
+  return fills_window ? 0 : resolve_fbo;
+}
 
 GLuint GlRenderer::Impl::picture_fbo() const {
   // Multisampled or smoothed, the finished picture is the resolved one; otherwise it is drawn
   // where it stays.
-  return samples > 0 || smoothing ? resolve_fbo : draw_fbo;
+  if (smoothing) return ui_fbo();
+  return samples > 0 ? resolve_fbo : draw_fbo;
 }
 
 void GlRenderer::Impl::resolve() {
@@ -106,7 +110,7 @@ void GlRenderer::Impl::resolve() {
 
 void GlRenderer::Impl::smooth_edges() {
   if (!smoothing) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, ui_fbo());
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -138,6 +142,9 @@ void GlRenderer::set_target_size(int width, int height) {
 
 bool GlRenderer::smoothing() const { return impl_->smoothing; }
 
+void GlRenderer::set_fills_window(bool on) { impl_->fills_window = on; }
+bool GlRenderer::fills_window() const { return impl_->fills_window; }
+
 void GlRenderer::bind_target() {
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->ui_fbo());
   glViewport(0, 0, width_, height_);
@@ -146,6 +153,10 @@ void GlRenderer::bind_target() {
 void GlRenderer::present(const Viewport& vp, int window_width, int window_height) {
   if (!ok() || !impl_->draw_fbo) return;
   impl_->pass_timer.begin();
+  if (impl_->picture_fbo() == 0) {
+    impl_->pass_timer.mark("present");  // drawn in the window already
+    return;
+  }
   impl_->resolve();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, window_width, window_height);

@@ -59,6 +59,11 @@ class GlRenderer : public FrameService {
   void set_target_size(int width, int height);
   int target_width() const { return width_; }
   int target_height() const { return height_; }
+  // When the game's framebuffer fills the whole window at its size (no bars), a picture finished
+  // by the post pass is drawn, with the UI, straight into the window, and present() has nothing
+  // left to copy.
+  void set_fills_window(bool on);
+  bool fills_window() const;
   // Whether draw() renders each frame (screenshot runs render only their last frame).
   void set_drawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }

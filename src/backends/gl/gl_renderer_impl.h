@@ -132,7 +132,8 @@ struct GlRenderer::Impl {
   GLuint draw_fbo = 0, draw_color = 0, draw_texture = 0, draw_depth = 0;
   GLuint resolve_fbo = 0, resolve_color = 0;
   int samples = 0;
-  bool smoothing = false;  // the post pass (edge smoothing, or stretching a smaller picture) runs
+  bool smoothing = false;     // the post pass (edge smoothing, or stretching a smaller picture) runs
+  bool fills_window = false;  // the post pass and the UI draw straight into the window
   int width = 0, height = 0;
   int scene_width = 0, scene_height = 0;  // the 3D picture's size: the target's, or less (render_scale)
   int max_texture_size = 4096;            // GL's largest texture side
