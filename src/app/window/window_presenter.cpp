@@ -155,12 +155,9 @@ bool WindowPresenter::attach(Engine& engine) {
   ro.text = a.text.get();
   ro.samples = options_.msaa;
   ro.fxaa = options_.fxaa;
-  bool software = false;
-  {
-    std::string gl = window_->gl_description();
-    software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-               gl.find("swrast") != std::string::npos;
-  }
+  const std::string gl = window_->gl_description();
+  const bool software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+                        gl.find("swrast") != std::string::npos;
   if (ro.samples < 0) {
     // Multisampled edges, except when playing on a software rasteriser (Mesa's llvmpipe), where
     // multisampling would cost the steady frame rate and the cheaper post pass smooths them
@@ -179,8 +176,8 @@ bool WindowPresenter::attach(Engine& engine) {
   }
   a.overlay = std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui());
   a.audio = std::make_unique<SdlAudio>(engine);
-  engine.log().info("window: " + window_->driver() + ", " + window_->gl_description() + ", msaa " +
-                    std::to_string(ro.samples) + (ro.samples == 0 && ro.fxaa && ro.render_scale >= 1 ? ", fxaa" : "") +
+  engine.log().info("window: " + window_->driver() + ", " + gl + ", msaa " + std::to_string(ro.samples) +
+                    (ro.samples == 0 && ro.fxaa && ro.render_scale >= 1 ? ", fxaa" : "") +
                     (ro.samples == 0 && ro.render_scale < 1 ? ", scale " + scale_text(ro.render_scale) : ""));
 
   if (screenshot()) {

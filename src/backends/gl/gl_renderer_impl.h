@@ -127,8 +127,9 @@ struct GlRenderer::Impl {
   GLuint sprite_vao = 0, sprite_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0;
   // The game's framebuffer: multisampled for drawing, resolved into a plain one for the window
-  // and for screenshots. Not multisampled, the scene is drawn into a texture (draw_texture) and
-  // the edge-smoothing pass, when on, writes the plain one, under the UI.
+  // and for screenshots. Not multisampled, the scene is drawn into a texture (draw_texture, maybe
+  // smaller: render_scale) and the post pass writes the plain one, or the window itself when the
+  // picture fills it, under the UI.
   GLuint draw_fbo = 0, draw_color = 0, draw_texture = 0, draw_depth = 0;
   GLuint resolve_fbo = 0, resolve_color = 0;
   int samples = 0;
@@ -234,7 +235,7 @@ struct GlRenderer::Impl {
   GLuint ui_fbo() const;
   // The framebuffer that holds the finished picture, once resolved.
   GLuint picture_fbo() const;
-  // Smooths the scene's edges from draw_texture into the plain framebuffer.
+  // The post pass: draw_texture, edge-smoothed or stretched to the target's size, into ui_fbo().
   void smooth_edges();
 };
 
