@@ -88,17 +88,22 @@ void* SdlAudio::music(const std::string& name) {
   return load_once(music_, name, [](const char* file) -> void* { return Mix_LoadMUS(file); });
 }
 
-bool SdlAudio::start(const AudioSource& s, Voice& v) {
+bool SdlAudio::start(const AudioSource& s, Voice& v, int level) {
   bool music_free = true;
   for (auto& [key, other] : voices_)
     if (other.music) music_free = false;
   if (s.loop && music_free) {
     auto* m = static_cast<Mix_Music*>(music(s.clip.name));
     if (!m) return false;
+    Mix_VolumeMusic(level);
     v.music = Mix_PlayMusic(m, -1) == 0;
     if (v.music) return true;
   }
-  if (auto* chunk = static_cast<Mix_Chunk*>(clip(s.clip.name))) v.channel = Mix_PlayChannel(-1, chunk, s.loop ? -1 : 0);
+  auto* chunk = static_cast<Mix_Chunk*>(clip(s.clip.name));
+  int channel = chunk ? Mix_GroupAvailable(-1) : -1;
+  if (channel < 0) return false;
+  Mix_Volume(channel, level);
+  v.channel = Mix_PlayChannel(channel, chunk, s.loop ? -1 : 0);
   return v.channel >= 0;
 }
 
@@ -134,17 +139,17 @@ void SdlAudio::end_frame() {
     double started = engine_.unscaled_time() - s->played_seconds();
     auto it = voices_.find(s);
     bool restarted = it != voices_.end() && std::fabs(it->second.started_at - started) > 1e-6;
+    float volume = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f);
+    int level = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
     if (it == voices_.end() || restarted || !it->second.source) {
       if (it != voices_.end()) halt(it->second);
       Voice v;
       v.source = s;
       v.started_at = started;
-      if (open_) start(*s, v);
+      if (open_) start(*s, v, level);
       it = voices_.insert_or_assign(s, v).first;
     }
     if (it->second.sounding() && open_) {
-      float volume = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f);
-      int level = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
       if (it->second.music)
         Mix_VolumeMusic(level);
       else

@@ -51,7 +51,9 @@ class SdlAudio : public FrameService {
                   const std::function<void*(const char*)>& load);
   void* clip(const std::string& name);   // Mix_Chunk*
   void* music(const std::string& name);  // Mix_Music*
-  bool start(const AudioSource& s, Voice& v);
+  // Starts the source's clip at `level` (0 to MIX_MAX_VOLUME), set before it plays, so that the
+  // mixer's thread never mixes a buffer of it at another volume (a muted source stays silent).
+  bool start(const AudioSource& s, Voice& v, int level);
   void halt(Voice& v);
 
   Engine& engine_;
