@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """make-footballer.py — writes the footballer: its low-poly body meshes (assets/models/footballer_*.mesh),
 one kit texture per skin (assets/textures/kit_NN.png) and one material per skin
-(assets/materials/kit_NN.material, index 0 the same kit as 1). Run after changing it; the outputs are
-committed. `rig()` gives the scene objects that carry the meshes, for the scene scripts.
+(assets/materials/kit_NN.material, index 0 the same kit as 1). Run after changing it, or
+scripts/make-content.sh; the outputs are committed (--meshes-only: the meshes alone). `rig()` gives the
+scene objects that carry the meshes, for the scene scripts.
 
 The body is lofted: each piece is a tube of elliptic rings along a path, closed at both ends, with
 smooth normals. Sizes are metres, y up, the player facing +z; the joints (shoulders, hips) are where
@@ -13,14 +14,11 @@ take the skin's one material, so each maps its own region of the kit texture:
     shorts   u 0.5..1, v 0.25..0.5
     socks    u 0..0.5, v 0..0.25
 v 0 is the top row of the picture (as the renderer samples it)."""
-import json
 import math
-import os
-import struct
-import sys
-import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+from content import png
+from content.output import Output, arguments
+
 TEX = 256
 RINGS = 14  # points round each ring
 
@@ -86,14 +84,11 @@ class Mesh:
         m.tri = [(a, c, b) for a, b, c in self.tri]
         return m
 
-    def write(self, name):
+    def write(self, out, name):
         r = lambda v: round(v, 4)
-        data = {"comment": "made by scripts/make-footballer.py",
-                "positions": [r(c) for p in self.p for c in p], "normals": [r(c) for n in self.n for c in n],
+        data = {"positions": [r(c) for p in self.p for c in p], "normals": [r(c) for n in self.n for c in n],
                 "uvs": [r(c) for uv in self.uv for c in uv], "indices": [i for t in self.tri for i in t]}
-        with open(os.path.join(ROOT, "models", name + ".mesh"), "w") as f:
-            json.dump(data, f, separators=(",", ":"))
-            f.write("\n")
+        out.json("assets/models/%s.mesh" % name, data, separators=(",", ":"))
 
 
 def tube(sections, region=PLAIN, bump=None, seam=0.0, up_hint=None, lift=None):
@@ -262,13 +257,13 @@ def boot():
     return m
 
 
-def write_meshes():
+def write_meshes(out):
     right = {"sleeve": sleeve(), "arm": arm(), "leg": leg(), "sock": sock(), "boot": boot()}
     for name, mesh in right.items():
-        mesh.write("footballer_%s_r" % name)
-        mesh.mirrored().write("footballer_%s_l" % name)
+        mesh.write(out, "footballer_%s_r" % name)
+        mesh.mirrored().write(out, "footballer_%s_l" % name)
     for name, mesh in {"shirt": shirt(), "shorts": shorts(), "head": head(), "hair": hair(), "face": face()}.items():
-        mesh.write("footballer_" + name)
+        mesh.write(out, "footballer_" + name)
 
 
 # ---- the rig the scenes carry ----
@@ -351,7 +346,7 @@ DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001
           "111100111001111", "111100111101111", "111001001010010", "111101111101111", "111101111001111"]
 
 
-def kit_texture(index, kit):
+def kit_texture(out, index, kit):
     name, pattern, a, b, shorts_c, socks_c, trim, number = kit
     a, b, shorts_c, socks_c, trim, number = map(hexc, (a, b, shorts_c, socks_c, trim, number))
     digits = str(index)
@@ -433,44 +428,39 @@ def kit_texture(index, kit):
         grain = ((x * 7 + y * 13) % 5) - 2
         return (c[0] + grain, c[1] + grain, c[2] + grain, 255)
 
-    raw = bytearray()
-    for y in range(w):
-        raw.append(0)
-        for x in range(w):
-            raw.extend(bytes(max(0, min(255, int(round(c)))) for c in px(x, y)))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, w, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(ROOT, "textures", "kit_%02d.png" % index), "wb") as f:
-        f.write(png)
+    out.png("assets/textures/kit_%02d.png" % index, w, w, png.from_function(w, w, px))
 
 
 def material_name(index):
     return "kit_%02d" % index
 
 
-def write_kits():
-    for i, kit in enumerate(KITS, start=1):
-        kit_texture(i, kit)
+def write_kits(out):
+    if out.pictures:
+        for i, kit in enumerate(KITS, start=1):
+            kit_texture(out, i, kit)
     for i in range(len(KITS) + 1):
         kit = KITS[max(i, 1) - 1]
         tex = "textures/kit_%02d.png" % max(i, 1)
         comment = "skin %d, %s: %s kit" % (i, kit[0], kit[1]) + (" (the same as skin 1)" if i == 0 else "")
-        with open(os.path.join(ROOT, "materials", material_name(i) + ".material"), "w") as f:
-            json.dump({"comment": comment, "texture": tex, "specular": 0.18, "shininess": 14}, f)
-            f.write("\n")
+        out.json("assets/materials/%s.material" % material_name(i),
+                 {"comment": comment, "texture": tex, "specular": 0.18, "shininess": 14})
 
 
 def skin_materials():
     return [material_name(i) for i in range(len(KITS) + 1)]
 
 
+def main():
+    parser = arguments(__doc__)
+    parser.add_argument("--meshes-only", action="store_true", help="write the meshes, not the kits")
+    args = parser.parse_args()
+    out = Output(__file__, args)
+    write_meshes(out)
+    if not args.meshes_only:
+        write_kits(out)
+    print("footballer written below", out.root)
+
+
 if __name__ == "__main__":
-    write_meshes()
-    if "--meshes-only" not in sys.argv:
-        write_kits()
-    print("footballer written below", os.path.normpath(ROOT))
+    main()

@@ -1,82 +1,14 @@
 #!/usr/bin/env python3
 """make-icons.py — makes the desktop icon (hicolor PNG sizes) from the game's badge,
-assets/textures/logo.png, into packaging/linux/icons/hicolor/NxN/apps/flickgame.png (run after the
-badge changes; the PNGs are committed). Pure Python: zlib and struct read and write the PNG files."""
-import os
-import shutil
-import struct
+assets/textures/logo.png (make-textures.py's), into packaging/linux/icons/hicolor/NxN/apps/flickgame.png
+(run after the badge changes, or scripts/make-content.sh; the PNGs are committed). Pure Python."""
 import sys
-import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-SOURCE = os.path.join(ROOT, "assets", "textures", "logo.png")
-OUT = os.path.join(ROOT, "packaging", "linux", "icons", "hicolor")
+from content import png
+from content.output import Output, arguments
+
+SOURCE = "assets/textures/logo.png"
 SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
-
-
-def read_png(path):
-    """An 8-bit RGBA, non-interlaced PNG as (width, height, rows of RGBA bytes)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit(f"{path}: not a PNG file")
-    pos, idat, header = 8, bytearray(), None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos : pos + 4])
-        kind = data[pos + 4 : pos + 8]
-        body = data[pos + 8 : pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 6, 0):
-        sys.exit(f"{path}: only 8-bit RGBA, non-interlaced PNG files are read")
-    raw = zlib.decompress(bytes(idat))
-    stride, bpp = width * 4, 4
-    rows, prev, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1 : at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-            elif kind != 0:
-                sys.exit(f"{path}: unknown row filter {kind}")
-        rows.append(line)
-        prev = line
-    return width, height, rows
-
-
-def write_png(path, size, rows):
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        raw.extend(row)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def spans(width, size):
@@ -122,19 +54,19 @@ def shrink(width, rows, size):
 
 
 def main():
-    width, height, rows = read_png(SOURCE)
-    if width != height:
-        sys.exit(f"{SOURCE}: the badge must be square")
+    out = Output(__file__, arguments(__doc__).parse_args())
+    if not out.pictures:
+        return
+    source = out.source(SOURCE)
+    width, height, channels, rows = png.read(source)
+    if width != height or channels != 4:
+        sys.exit(f"{source}: the badge must be a square RGBA picture")
     for size in SIZES:
         if size > width:
-            sys.exit(f"{SOURCE}: smaller than {size} × {size}")
-        path = os.path.join(OUT, f"{size}x{size}", "apps", "flickgame.png")
-        if size == width:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            shutil.copyfile(SOURCE, path)
-        else:
-            write_png(path, size, shrink(width, rows, size))
-        print(os.path.relpath(path, ROOT))
+            sys.exit(f"{source}: smaller than {size} × {size}")
+        path = f"packaging/linux/icons/hicolor/{size}x{size}/apps/flickgame.png"
+        out.png(path, size, size, rows if size == width else shrink(width, rows, size))
+        print(path)
 
 
 if __name__ == "__main__":

@@ -1,45 +1,30 @@
 #!/usr/bin/env python3
-"""make-lobby-scene.py — writes the lobby scene "Robby" into assets/scenes/ and dresses the match's
-kicker ("Player" in assets/scenes/Match.scene) in the footballer of scripts/make-footballer.py
-(run after changing either; the scene files are committed).
+"""make-lobby-scene.py — writes the lobby scene "Robby" into assets/scenes/, and two objects of
+assets/scenes/Match.scene: the match's kicker "Player" (its place, its animation clips and the footballer
+of scripts/make-footballer.py) and "Items", the skin materials it is dressed from (run after changing
+either, or scripts/make-content.sh; the scene files are committed).
 
 The lobby: the footballer turning slowly on the pitch in front of the goal, the skin counter between
 the browse arrows, the best score with its rank, PLAY and Leaderboard, the version label, the music
 and the exit panel that the back key asks for. The objects that other components reach at start-up
 (the tables, the catalogue, the skin materials, the online controller) come before "Lobby", so they
 are ready when its start-up runs. UI depths: backdrop panels 2-6, the exit panel 10-14."""
-import importlib.machinery
-import types
-import json
-import os
+from content import scene, scripts, ui
+from content.output import Output, arguments
+from content.scene import obj
+from content.ui import full, label, place, row, sprite
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SCENES = os.path.join(HERE, "..", "assets", "scenes")
-
-
-def load(name):
-    # The sibling scripts have dashes in their names, so they are loaded from their files.
-    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
-    module = types.ModuleType(loader.name)
-    module.__file__ = loader.path
-    loader.exec_module(module)
-    return module
-
-
-ui = load("make-startup-scenes")
-footballer = load("make-footballer")
-stadium = load("make-stadium")
-models = load("make-models")
-obj, sprite, label, row, place, full = ui.obj, ui.sprite, ui.label, ui.row, ui.place, ui.full
+footballer = scripts.load("make-footballer")
+stadium = scripts.load("make-stadium")
+models = scripts.load("make-models")
 
 MAX_INDEX_SKIN = 23
 CHARACTER_AT = [0, 0, 3.2]
 
 
 def button(name, size, offset, color, depth, message, caption, caption_row=None, caption_size=36, anchor=(0.5, 0.5)):
-    b = ui.button(name, size, offset, color, depth, message, caption, caption_row, caption_size, target="Lobby")
-    b["components"][0]["anchor_min"] = b["components"][0]["anchor_max"] = list(anchor)
-    return b
+    return ui.button(name, size, offset, color, depth, message, caption, caption_row, caption_size, target="Lobby",
+                     anchor=anchor)
 
 
 def arrow(name, offset, message, glyph):
@@ -112,15 +97,16 @@ def exit_panel():
     ], active=False)
 
 
-def robby():
+def robby(out):
     parts = ["Character/" + p for p in footballer.KIT_PARTS]
-    ui.write("Robby", "The lobby between matches: the footballer in the browsed skin, the best score and rank, PLAY "
-             "(stores the skin, then Loading_togame), the leaderboard and the exit panel. Catalogue, Items and Online "
-             "come before Lobby so that they are ready at its start-up; the save-data manager is found or made by "
-             "its single-instance base.", [
+    scene.write(out, "Robby",
+                "The lobby between matches: the footballer in the browsed skin, the best score and rank, PLAY "
+                "(stores the skin, then Loading_togame), the leaderboard and the exit panel. Catalogue, Items and "
+                "Online come before Lobby so that they are ready at its start-up; the save-data manager is found or "
+                "made by its single-instance base.", [
         ui.localisation(),
         obj("Catalogue", [{"type": "DataBaseScript", "MAX_INDEX_SKIN": MAX_INDEX_SKIN}]),
-        obj("Items", [{"type": "ItemManager", "playermat": footballer.skin_materials()}]),
+        items(),
         obj("Online", [{"type": "SocialManager", "A_Rank": [{"setting": "play_board_best_score"}],
                         "A_Achieve": [{"setting": "play_achievement_first_goal"},
                                       {"setting": "play_achievement_ten_goals"},
@@ -142,29 +128,30 @@ def robby():
     ])
 
 
+def items():
+    """The skin materials the kicker is dressed from."""
+    return obj("Items", [{"type": "ItemManager", "playermat": footballer.skin_materials()}])
+
+
 def match_player():
-    """The match's kicker: the footballer below "Player" (which keeps its animation player), dressed
-    by a SetSkin_Script in the equipped skin; Items holds the skin materials."""
-    path = os.path.join(SCENES, "Match.scene")
-    scene = json.load(open(path, encoding="utf-8"))
-    objects = scene["objects"]
-    player = next(o for o in objects if o["name"] == "Player")
+    """The match's kicker: the footballer below "Body", posed by the animation player's clips (the
+    rig's poses), dressed by a SetSkin_Script in the equipped skin; Items holds the skin materials."""
     body = {"name": "Body", "position": [0.0, 0, 0.32], "euler": [0, 40, 0], "components": [],
             "children": footballer.rig(footballer.material_name(1), player="Player")}
-    player["children"] = [body]
-    player["components"] = [c for c in player["components"] if c["type"] != "SetSkin_Script"]
-    player["components"].append({"type": "SetSkin_Script", "playerob": ["Player/" + p for p in footballer.KIT_PARTS]})
-    if not any(o["name"] == "Items" for o in objects):
-        at = next(i for i, o in enumerate(objects) if o["name"] == "Player")
-        objects.insert(at, obj("Items", [{"type": "ItemManager", "playermat": footballer.skin_materials()}]))
-    else:
-        next(o for o in objects if o["name"] == "Items")["components"][0]["playermat"] = footballer.skin_materials()
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(scene, f, ensure_ascii=False, indent=2)
-        f.write("\n")
+    return {"name": "Player", "position": [-0.7, 0, -0.9], "euler": [0, 30, 0], "components": [
+        {"type": "AnimationPlayer", "play_on_start": "idle",
+         "clips": [{"name": "idle", "length": 2, "loop": True}, {"name": "shot", "length": 0.8, "loop": False}]},
+        {"type": "SetSkin_Script", "playerob": ["Player/" + p for p in footballer.KIT_PARTS]}], "children": [body]}
+
+
+def main():
+    out = Output(__file__, arguments(__doc__).parse_args())
+    robby(out)
+    with scene.edit(out, "Match") as match:
+        match.put(items(), before="Player")
+        match.put(match_player())
+    print("Robby and Match's kicker written below", out.root)
 
 
 if __name__ == "__main__":
-    robby()
-    match_player()
-    print("Robby and Match's player written to", os.path.normpath(SCENES))
+    main()

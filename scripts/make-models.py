@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
-"""make-models.py — writes the pitch and the goal into assets/models/ (run after changing it; the
-files are committed): the pitch's stripes and markings and the goal frame with its nets (the
-stadium round them is make-stadium.py's). They are laid out as simple shapes, then baked into one
-mesh per material (assets/models/pitch_*.mesh, goal_*.mesh), so the pitch is four draw calls and
-the goal four; the objects that draw them are put into assets/scenes/Match.scene, and
-make-lobby-scene.py takes the same ones. Positions are in metres; the goal line is z = 16."""
-import importlib.machinery
-import json
+"""make-models.py — writes the pitch and the goal into assets/models/ (run after changing it, or
+scripts/make-content.sh; the files are committed): the pitch's stripes and markings and the goal frame
+with its nets (the stadium round them is make-stadium.py's). They are laid out as simple shapes, then
+baked into one mesh per material (assets/models/pitch_*.mesh, goal_*.mesh), so the pitch is four draw
+calls and the goal four; the objects that draw them are "Pitch/Markings" and "Goal/Frame" of
+assets/scenes/Match.scene, and make-lobby-scene.py takes the same ones. Positions are in metres; the
+goal line is z = 16."""
 import math
-import os
-import types
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "models")
+from content import scene, scripts
+from content.output import Output, arguments
+
 GOAL_Z = 16.0
 LINE = 0.12
 Y = 0.006  # markings sit just above the grass
@@ -104,15 +103,6 @@ def goal():
     return {"parts": parts}
 
 
-def load(name):
-    here = os.path.dirname(os.path.abspath(__file__))
-    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(here, name + ".py"))
-    module = types.ModuleType(loader.name)
-    module.__file__ = loader.path
-    loader.exec_module(module)
-    return module
-
-
 def rotate(v, euler):
     """The engine's rotation of one axis at a time: x and z turn as a right-handed screw, y the
     other way (a yaw of +90 turns +z to +x)."""
@@ -195,46 +185,37 @@ GOAL_PARTS = [("Posts", "goal_posts", "post", True, (0, 1.2, GOAL_Z)),
               ("NetTop", "goal_net_top", "net_top", True, (0, 2.5, GOAL_Z + 1.05))]
 
 
-def objects(parts, table):
-    stadium = load("make-stadium")
+def baked(parts, table):
+    """(object, mesh, mesh name, origin) of each row of `table`: its parts baked into one mesh."""
+    stadium = scripts.load("make-stadium")
     out = []
     for name, mesh_name, material, shadows, origin in table:
         mesh = stadium.Mesh()
         bake(parts, material, mesh)
-        mesh.write(mesh_name, origin)
-        out.append({"name": name, "position": list(origin), "components": [
+        o = {"name": name, "position": list(origin), "components": [
             {"type": "MeshRenderer", "shape": "Mesh", "model": mesh_name, "material": material,
-             "cast_shadows": shadows}]})
+             "cast_shadows": shadows}]}
+        out.append((o, mesh, mesh_name, origin))
     return out
 
 
 def pitch_objects():
-    return objects(pitch()["parts"], PITCH_PARTS)
+    return [o for o, *_ in baked(pitch()["parts"], PITCH_PARTS)]
 
 
 def goal_objects():
-    return objects(goal()["parts"], GOAL_PARTS)
-
-
-def put_into_match():
-    path = os.path.join(OUT, "..", "scenes", "Match.scene")
-    scene = json.load(open(path, encoding="utf-8"))
-    find = lambda objs, name: next(o for o in objs if o["name"] == name)
-    markings = find(find(scene["objects"], "Pitch")["children"], "Markings")
-    markings["components"] = []
-    markings["children"] = pitch_objects()
-    frame = find(find(scene["objects"], "Goal")["children"], "Frame")
-    frame["components"] = []
-    frame["children"] = goal_objects()
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(scene, f, ensure_ascii=False, indent=2)
-        f.write("\n")
+    return [o for o, *_ in baked(goal()["parts"], GOAL_PARTS)]
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    put_into_match()
-    print("pitch and goal written to", os.path.normpath(OUT))
+    out = Output(__file__, arguments(__doc__).parse_args())
+    for parts, table in ((pitch()["parts"], PITCH_PARTS), (goal()["parts"], GOAL_PARTS)):
+        for _, mesh, mesh_name, origin in baked(parts, table):
+            mesh.write(out, mesh_name, origin)
+    with scene.edit(out, "Match") as match:
+        match.put(scene.obj("Markings", [], pitch_objects()), parent="Pitch")
+        match.put(scene.obj("Frame", [], goal_objects()), parent="Goal")
+    print("pitch and goal written below", out.root)
 
 
 if __name__ == "__main__":

@@ -1,21 +1,19 @@
 #!/usr/bin/env python3
 """make-promotion-content.py — writes the sample cross-promotion content into assets/promotion/
-(run after changing it; the files are committed): the house-ad sheet as the spreadsheet service
-exports it (tab-separated, 108 lines), the file service's feeds, and a portrait and a landscape
-poster for each of six made-up games. Pure Python: zlib and struct write the PNG files.
+(run after changing it, or scripts/make-content.sh; the files are committed): the house-ad sheet as
+the spreadsheet service exports it (tab-separated, 108 lines), the file service's feeds, and a portrait
+and a landscape poster for each of six made-up games. Pure Python.
 
 The game serves this folder under its embedded origin (server/services/content_folder.h):
   sheets/ID.tsv     the export of sheet ID
   files/NAME.json   a feed
   files/UUID.png    the picture at UUID/data"""
-import json
 import math
-import os
-import struct
 import uuid
-import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "promotion")
+from content.output import Output, arguments
+
+OUT = "assets/promotion/"
 ORIGIN = "http://services.embedded.invalid"
 FILES = ORIGIN + "/files/"
 SHEET_ID = "1qvt-house-ad_sample"
@@ -76,20 +74,6 @@ FONT = {
 
 def picture_id(app_id, orientation):
     return str(uuid.uuid5(uuid.NAMESPACE_URL, "promotion/" + app_id + "/" + orientation))
-
-
-def write_png(path, width, height, rows):
-    """rows: a list of bytearrays of width * 3 bytes (RGB), top row first."""
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def mix(a, b, t):
@@ -177,7 +161,7 @@ def emblem(cv, kind, cx, cy, r, accent):
             cv.disc(cx + sx * r // 2, cy + sy * r // 3, 3, white)
 
 
-def poster(path, w, h, game):
+def poster(out, path, w, h, game):
     name, _, _, top, bottom, accent, kind = game
     cv = Canvas(w, h, top, bottom)
     white = (255, 255, 255)
@@ -203,18 +187,18 @@ def poster(path, w, h, game):
         bx, by, bw, bh = w * 2 // 3, int(h * 0.78), w // 3, h // 8
     cv.rect(bx - bw // 2, by - bh // 2, bx + bw // 2, by + bh // 2, accent)
     cv.text("PLAY NOW!", bx, by - 7 * max(2, bh // 16) // 2, max(2, bh // 16), (30, 30, 40))
-    write_png(path, w, h, cv.rows)
+    out.png(path, w, h, cv.rows, channels=3)
 
 
 def main():
-    os.makedirs(os.path.join(OUT, "sheets"), exist_ok=True)
-    os.makedirs(os.path.join(OUT, "files"), exist_ok=True)
-    for game in GAMES:
-        poster(os.path.join(OUT, "files", picture_id(game[1], "portrait") + ".png"), 360, 640, game)
-        poster(os.path.join(OUT, "files", picture_id(game[1], "landscape") + ".png"), 640, 360, game)
+    out = Output(__file__, arguments(__doc__).parse_args())
+    for game in GAMES if out.pictures else []:
+        poster(out, OUT + "files/" + picture_id(game[1], "portrait") + ".png", 360, 640, game)
+        poster(out, OUT + "files/" + picture_id(game[1], "landscape") + ".png", 640, 360, game)
 
     # The sheet: a title, the games' headings, five games, the records' headings, 100 records.
-    lines = ["FLICKGAME CROSS-PROMOTION\tedit columns B to F; rows 3-7 are the house ads, rows 9-108 the events",
+    lines = ["FLICKGAME CROSS-PROMOTION\twritten by %s; rows 3-7 are the house ads, rows 9-108 the events"
+             % out.generated_by,
              "\tAPP_ID\tIMG_PORTRAIT\tIMG_LANDSCAPE\tSTORE\tNOTE"]
     for k, game in enumerate(GAMES[:5]):
         lines.append("\t".join(["GAME %d" % k, game[1], FILES + picture_id(game[1], "portrait") + "/data",
@@ -224,8 +208,7 @@ def main():
         record = EVENTS[k] if k < len(EVENTS) else ("", "", "", "", "")
         lines.append("\t".join(["%d" % k] + list(record)))
     assert len(lines) == 108
-    with open(os.path.join(OUT, "sheets", SHEET_ID + ".tsv"), "w", encoding="utf-8", newline="") as f:
-        f.write("\n".join(lines) + "\n")
+    out.text(OUT + "sheets/" + SHEET_ID + ".tsv", "\n".join(lines) + "\n")
 
     # The feeds: one entity with six pictures and the addresses they open.
     for platform in ("android", "ios"):
@@ -234,10 +217,9 @@ def main():
             entity["UUID_IMG_%d" % n] = picture_id(game[1], "portrait")
             slug = game[1].split(".")[-1]
             entity["URL_%d" % n] = ("https://flickgame.example/games/%s?from=qvt&platform=%s" % (slug, platform))
-        with open(os.path.join(OUT, "files", "promotion_%s.json" % platform), "w", encoding="utf-8") as f:
-            json.dump({"entities": [entity], "updated": "2024-06-01"}, f, indent=2)
-            f.write("\n")
-    print("promotion content written to", os.path.normpath(OUT))
+        out.json(OUT + "files/promotion_%s.json" % platform, {"entities": [entity], "updated": "2024-06-01"},
+                 indent=2)
+    print("promotion content written below", out.root)
 
 
 if __name__ == "__main__":

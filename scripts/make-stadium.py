@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""make-stadium.py — builds the stadium round the match's goal end (run after changing it; the files
-are committed). Pure Python: the textures are drawn on make-ads.py's canvas, the meshes are written
-as assets/models/NAME.mesh. Each part is one mesh with one material, so the whole stadium costs four
-draw calls; the detail is in the textures.
+"""make-stadium.py — builds the stadium round the match's goal end (run after changing it, or
+scripts/make-content.sh; the files are committed). Pure Python: the textures are drawn on
+content.canvas, the meshes are written as assets/models/NAME.mesh. Each part is one mesh with one
+material, so the whole stadium costs four draw calls; the detail is in the textures.
 
   stadium_stands   the seated crowd on the two tiers behind the goal and the stands along the
                    touchlines (textures/crowd.png, rows of fans in the home colours)
@@ -13,34 +13,20 @@ draw calls; the detail is in the textures.
   stadium_sky      the sky with its clouds behind the stand and the floodlight lamps, unlit
                    (textures/stadium_sky.png)
 
-It also puts the "Stadium" object into assets/scenes/Match.scene; make-lobby-scene.py takes the same
+It also writes the "Stadium" object of assets/scenes/Match.scene; make-lobby-scene.py takes the same
 object from stadium_object(). Positions are in metres; the goal line is z = 16."""
-import importlib.machinery
-import json
 import math
-import os
 import random
-import types
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ASSETS = os.path.join(HERE, "..", "assets")
+from content import scene
+from content.canvas import Canvas
+from content.output import Output, arguments
+
 GOAL_Z = 16.0
 
 
-def load(name):
-    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
-    module = types.ModuleType(loader.name)
-    module.__file__ = loader.path
-    loader.exec_module(module)
-    return module
-
-
-ads = load("make-ads")
-Canvas = ads.Canvas
-
-
-def save(canvas, name):
-    canvas.save(name, os.path.join(ASSETS, "textures"))
+def save(out, canvas, name):
+    canvas.save(out, "assets/textures/" + name)
 
 
 def shade(c, k):
@@ -50,7 +36,7 @@ def shade(c, k):
 # ---------------------------------------------------------------------------------------------
 # Textures
 
-def crowd():
+def crowd(out):
     """512 x 256: eight rows of 32 seats, wrapping left to right. Fans in the home red and white
     with some away blue and a few yellow, each a shirt, a head with hair and a shadow under the seat
     row in front; some seats empty (blue plastic), some fans with arms or scarves up."""
@@ -93,7 +79,7 @@ def crowd():
         # The shadow the row above throws on this one.
         for k in range(4):
             c.rect(0, y0 + k, w, y0 + k + 1, (0, 0, 0), 0.35 - k * 0.08)
-    save(c, "crowd.png")
+    save(out, c, "crowd.png")
 
 
 # The shell's atlas: 256 x 256, one patch per surface, addressed by name.
@@ -108,7 +94,7 @@ SHELL = {
 }
 
 
-def shell():
+def shell(out):
     c = Canvas(256, 256, (128, 128, 128))
     rng = random.Random(5)
 
@@ -136,7 +122,7 @@ def shell():
     c.rect(x0, y0, x0 + 20, y1, (150, 154, 164))
     patch("back", (120, 124, 134), 0.05)
     patch("dark", (20, 22, 30), 0.05)
-    save(c, "stadium_shell.png")
+    save(out, c, "stadium_shell.png")
 
 
 # The boards' atlas: 1024 x 256, eight boards of 256 x 64 (four a row, two rows), then the ribbon
@@ -203,7 +189,7 @@ def board(c, x0, y0, name, bg, fg, mark):
     c.text(name, x0 + 54 + (room - width) // 2, y0 + 32 - 7 * scale // 2, scale, fg, shadow=False)
 
 
-def boards():
+def boards(out):
     c = Canvas(1024, 256, (0, 0, 0))
     for i, (name, bg, fg, mark) in enumerate(BRANDS):
         board(c, (i % 4) * 256, (i // 4) * 64, name, bg, fg, mark)
@@ -219,10 +205,10 @@ def boards():
     for xx in range(0, 1024, 4):
         c.rect(xx, 128, xx + 1, 192, (0, 0, 0), 0.35)
     c.rect(0, 192, 1024, 256, (40, 44, 56))
-    save(c, "stadium_boards.png")
+    save(out, c, "stadium_boards.png")
 
 
-def sky():
+def sky(out):
     """512 x 256: the sky behind the stand (rows 0-191, the zenith at the top fading to a pale
     horizon, with soft clouds) and the floodlights' lamp grid (rows 192-255)."""
     w, h = 512, 256
@@ -246,7 +232,7 @@ def sky():
             cx, cy = 16 + i * 32, 200 + j * 15 + 4
             c.circle(cx, cy, 7, (255, 250, 220))
             c.circle(cx, cy, 4, (255, 255, 255))
-    save(c, "stadium_sky.png")
+    save(out, c, "stadium_sky.png")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -307,16 +293,14 @@ class Mesh:
         n = [self.n[a][k] + self.n[b][k] + self.n[c][k] for k in range(3)]
         self.i += [a, b, c] if sum(cross[k] * n[k] for k in range(3)) >= 0 else [a, c, b]
 
-    def write(self, name, origin):
+    def write(self, out, name, origin):
         """Writes the mesh with its positions taken from `origin`, where its object stands: the
         renderer orders solid surfaces near to far by their objects' places, so the stands shade
         their pixels before the sky behind them would."""
         flat = lambda rows: [v for row in rows for v in row]
         moved = [[round(q[k] - origin[k], 4) for k in range(3)] for q in self.p]
         data = {"positions": flat(moved), "normals": flat(self.n), "uvs": flat(self.uv), "indices": self.i}
-        with open(os.path.join(ASSETS, "models", name + ".mesh"), "w") as f:
-            json.dump(data, f, separators=(",", ":"))
-            f.write("\n")
+        out.json("assets/models/%s.mesh" % name, data, separators=(",", ":"))
 
 
 def rect_uv(atlas, size, name, u_repeat=1.0):
@@ -359,13 +343,13 @@ def side_slope(m, side, z0, z1, x0, y0, x1, y1):
            [(0, v), (u, v), (u, 0), (0, 0)], normal=(-side * (y1 - y0), abs(x1 - x0), 0))
 
 
-def stands():
+def stands(out):
     m = Mesh()
     slope(m, -HALF_WIDTH, HALF_WIDTH, *LOWER)
     slope(m, -HALF_WIDTH, HALF_WIDTH, *UPPER)
     for side in (-1, 1):
         side_slope(m, side, -60, GOAL_Z + 6, SIDE_X + 0.6, 1.2, SIDE_X + 11, 8.0)
-    m.write("stadium_stands", ORIGINS["Stands"])
+    m.write(out, "stadium_stands", ORIGINS["Stands"])
 
 
 def box_faces(m, x0, x1, y0, y1, z0, z1, uv, faces="fblrt"):
@@ -386,7 +370,7 @@ TOWERS = [(-17.0, GOAL_Z + 26.0), (17.0, GOAL_Z + 26.0)]
 TOWER_TOP = 19.5
 
 
-def shell_mesh():
+def shell_mesh(out):
     m = Mesh()
     hw = HALF_WIDTH
     # The front wall under the lower tier and the one under the upper tier (behind the ribbon).
@@ -416,7 +400,7 @@ def shell_mesh():
         box_faces(m, tx - 0.5, tx + 0.5, 0, TOWER_TOP, tz - 0.5, tz + 0.5, shell_uv("steel"), "flr")
         box_faces(m, tx - 3.4, tx + 3.4, TOWER_TOP - 0.4, TOWER_TOP + 3.6, tz - 0.1, tz + 0.3, shell_uv("steel"),
                   "blrt")
-    m.write("stadium_shell", ORIGINS["Shell"])
+    m.write(out, "stadium_shell", ORIGINS["Shell"])
 
 
 def board_uv(i):
@@ -425,7 +409,7 @@ def board_uv(i):
             ((x0 + 255) / 1024, (y0 + 1) / 256), ((x0 + 1) / 1024, (y0 + 1) / 256)]
 
 
-def boards_mesh():
+def boards_mesh(out):
     m = Mesh()
     plain = [(0.1, 0.9), (0.9, 0.9), (0.9, 0.8), (0.1, 0.8)]
     z, h = GOAL_Z + 4.5, 0.9
@@ -449,10 +433,10 @@ def boards_mesh():
     u = 2 * HALF_WIDTH / 31
     m.quad([(-HALF_WIDTH, y0, zr), (HALF_WIDTH, y0, zr), (HALF_WIDTH, y0 + 1.1, zr), (-HALF_WIDTH, y0 + 1.1, zr)],
            [(0, v1), (u, v1), (u, v0), (0, v0)], normal=(0, 0, -1))
-    m.write("stadium_boards", ORIGINS["Boards"])
+    m.write(out, "stadium_boards", ORIGINS["Boards"])
 
 
-def sky_mesh():
+def sky_mesh(out):
     m = Mesh()
     # The sky: a wide curved wall behind everything, from below the stand's top to high above.
     z, r, steps = 120.0, 190.0, 10
@@ -475,7 +459,7 @@ def sky_mesh():
         dy, dz = height * math.cos(tilt), height * math.sin(tilt)
         m.quad([(cx - half, yb, zf), (cx + half, yb, zf), (cx + half, yb + dy, zf + dz),
                 (cx - half, yb + dy, zf + dz)], lamp, normal=(0, math.sin(tilt), -math.cos(tilt)))
-    m.write("stadium_sky", ORIGINS["Sky"])
+    m.write(out, "stadium_sky", ORIGINS["Sky"])
 
 
 MATERIALS = {
@@ -486,10 +470,9 @@ MATERIALS = {
 }
 
 
-def materials():
+def materials(out):
     for name, desc in MATERIALS.items():
-        with open(os.path.join(ASSETS, "materials", name + ".material"), "w") as f:
-            f.write(json.dumps(desc) + "\n")
+        out.json("assets/materials/%s.material" % name, desc)
 
 
 def stadium_object():
@@ -505,29 +488,21 @@ def stadium_object():
     ]}
 
 
-def put_into_match():
-    path = os.path.join(ASSETS, "scenes", "Match.scene")
-    scene = json.load(open(path, encoding="utf-8"))
-    objects = scene["objects"]
-    at = next(i for i, o in enumerate(objects) if o["name"] == "Stadium")
-    objects[at] = stadium_object()
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(scene, f, ensure_ascii=False, indent=2)
-        f.write("\n")
-
-
 def main():
-    crowd()
-    shell()
-    boards()
-    sky()
-    stands()
-    shell_mesh()
-    boards_mesh()
-    sky_mesh()
-    materials()
-    put_into_match()
-    print("stadium written to", os.path.normpath(ASSETS))
+    out = Output(__file__, arguments(__doc__).parse_args())
+    if out.pictures:
+        crowd(out)
+        shell(out)
+        boards(out)
+        sky(out)
+    stands(out)
+    shell_mesh(out)
+    boards_mesh(out)
+    sky_mesh(out)
+    materials(out)
+    with scene.edit(out, "Match") as match:
+        match.put(stadium_object())
+    print("stadium written below", out.root)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """make-startup-scenes.py — writes the start-up scenes (Opening, GDPR_MARLWOODS, 1_AD, PROMO_FEED, PROMO_LOGO) into
-assets/scenes/ from the layout below (run after changing it; the scene files are committed).
+assets/scenes/ from the layout below (run after changing it, or scripts/make-content.sh; the scene files are
+committed).
 
-Widgets are laid out on the 720x1280 logical screen, origin bottom-left; offsets are from the
-centre of the parent widget unless anchors say otherwise. Depths: backdrop 0, panels 2-6, the
+Widgets are laid out on the 720x1280 logical screen (content/ui.py). Depths: backdrop 0, panels 2-6, the
 exit panel 10-14, the opening's fade cover 20."""
-import json
-import os
-
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes")
+from content.output import Output, arguments
+from content.scene import obj
+from content.ui import backdrop, full, label, localisation, place, row, sprite
+from content import scene, ui
 
 # Links the screens open: settings of assets/settings.json, taken when the scene is made.
 URL_PRIVACY = {"setting": "url_privacy_page"}  # the links are settings, read when the scene is made
@@ -18,84 +18,18 @@ URL_STORE = {"setting": "url_store_page"}
 TITLE = "TOP BINS"
 SUBTITLE = "FOOTBALL"
 
-LANGUAGE_FONTS = ["UI_EN", "UI_KO", "UI_JA", "UI_ZH_HANS", "UI_ZH_HANT", "UI_FR", "UI_ES", "UI_DE", "UI_PT", "UI_RU"]
-
-
-def obj(name, components=(), children=(), active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def place(kind, size, offset=(0, 0), anchor=(0.5, 0.5), depth=0, **fields):
-    c = {"type": kind, "anchor_min": list(anchor), "anchor_max": list(anchor), "size": list(size),
-         "offset": list(offset), "depth": depth}
-    c.update(fields)
-    return c
-
-
-def full(kind, depth=0, **fields):
-    c = {"type": kind, "anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0], "depth": depth}
-    c.update(fields)
-    return c
-
-
-def sprite(size, offset=(0, 0), depth=0, color="#FFFFFF", image="", anchor=(0.5, 0.5)):
-    return place("UISprite", size, offset, anchor, depth, color=color, image=image)
-
-
-def label(size, offset, text, font_size, depth, color="#FFFFFF", font=None, align="Center", shrink=False,
-          anchor=(0.5, 0.5)):
-    c = place("UILabel", size, offset, anchor, depth, text=text, font_size=font_size, color=color,
-              alignment=align)
-    if font:
-        c["font"] = font
-    if shrink:
-        c["overflow"] = "Shrink"
-    return c
-
-
-def row(n):
-    return {"type": "Language_Set_Csv", "CSVNUM": n}
-
 
 def button(name, size, offset, color, depth, message, caption, caption_row=None, caption_size=36,
            caption_color="#FFFFFF", target="Policy"):
-    caption_components = [label((size[0] - 24, size[1] - 16), (0, 0), caption, caption_size, depth + 1,
-                                color=caption_color, shrink=True)]
-    if caption_row is not None:
-        caption_components.append(row(caption_row))
-    return obj(name, [sprite(size, offset, depth, color, "button"), {"type": "UIControl"}, {"type": "UIButtonColor"},
-                      {"type": "UIButtonMessage", "target": target, "functionName": message, "trigger": "OnClick"}],
-               [obj("Caption", caption_components)])
+    return ui.button(name, size, offset, color, depth, message, caption, caption_row, caption_size, caption_color,
+                     target=target)
 
 
-def localisation():
-    return obj("Localisation", [
-        {"type": "DataTableManager", "csv_Language": "tables/language.csv", "csv_Character": "tables/character.csv",
-         "KR": True, "JP": True, "CN": True, "LANG_5": True, "LANG_6": True, "LANG_7": True, "LANG_8": True,
-         "LANG_9": True, "LANG_10": True},
-        {"type": "FontManager", "Font_UI": LANGUAGE_FONTS}])
-
-
-def backdrop(dim="#FFFFFF"):
-    return obj("Backdrop", [full("UISprite", 0, color=dim, image="splash")])
-
-
-def write(name, comment, objects):
-    with open(os.path.join(OUT, name + ".scene"), "w", encoding="utf-8") as f:
-        json.dump({"comment": comment, "objects": objects}, f, ensure_ascii=False, indent=2)
-        f.write("\n")
-
-
-def opening():
-    write("Opening", "The first scene: the game's splash, revealed by the fader's black cover over 2.5 s and held "
-          "1.5 s; then the consent screen, or 1_AD once consent is done. Globals holds the application's "
-          "globals on an object kept across scene loads.", [
+def opening(out):
+    scene.write(out, "Opening",
+                "The first scene: the game's splash, revealed by the fader's black cover over 2.5 s and held "
+                "1.5 s; then the consent screen, or 1_AD once consent is done. Globals holds the application's "
+                "globals on an object kept across scene loads.", [
         obj("Globals", [
             {"type": "Single_Dondes"},
             {"type": "Global_GameData", "Version": "1.0.0", "URL_REVIEW": URL_STORE, "URL_MOREGAMES": URL_MORE_GAMES},
@@ -148,7 +82,7 @@ def korean_box(k, y, heading, text, agree):
     ])
 
 
-def consent():
+def consent(out):
     korea = obj("UI_CHECKIMG_KOREA", [sprite((660, 960), (0, -20), 2, "#0C1C3CF0", "panel")], [
         obj("Title", [label((600, 64), (0, 416), "약관 동의", 44, 3, "#FFFFFF", "UI_KO_BOLD")]),
         obj("Instruction", [label((600, 50), (0, 360), "게임을 시작하려면 아래 두 항목에 모두 동의해 주세요.", 22, 3,
@@ -181,9 +115,10 @@ def consent():
         button("Stay", (440, 96), (0, -80), "#2E9D48", 12, "tox", "Keep playing", 39, 36),
         button("Quit", (440, 96), (0, -196), "#B23B3B", 12, "toquit", "Quit", 38, 36),
     ], active=False)
-    write("GDPR_MARLWOODS", "The consent screen: the Korean two-box agreement on a Korean device, the EU privacy notice "
-          "on an EU, EEA or UK network, or no notice; the back key or Quit shows the exit panel. Opens 1_AD 0.2 s "
-          "after the step is done.", [
+    scene.write(out, "GDPR_MARLWOODS",
+                "The consent screen: the Korean two-box agreement on a Korean device, the EU privacy notice "
+                "on an EU, EEA or UK network, or no notice; the back key or Quit shows the exit panel. Opens 1_AD "
+                "0.2 s after the step is done.", [
         obj("Country", [{"type": "GetCountryCode", "TestMode": False}]),
         localisation(),
         obj("Policy", [{"type": "Policy_Main", "Next_Scene": "1_AD", "URL_GDPR_ANDROID": URL_PRIVACY,
@@ -243,10 +178,11 @@ def house_ad():
     ]
 
 
-def ad():
-    write("1_AD", "The house ad: a promoted game's picture from the promotion sheet, tapped to open its store "
-          "page, closed with X; this game's event values are stored from the same sheet. Opens PROMO_FEED "
-          "6.5 s after start at the latest, 1 s after X.", [
+def ad(out):
+    scene.write(out, "1_AD",
+                "The house ad: a promoted game's picture from the promotion sheet, tapped to open its store "
+                "page, closed with X; this game's event values are stored from the same sheet. Opens PROMO_FEED "
+                "6.5 s after start at the latest, 1 s after X.", [
         localisation(),
         backdrop("#7080A0"),
         obj("Logo", [sprite((360, 360), (0, 160), 2, "#FFFFFF", "logo")]),
@@ -256,9 +192,10 @@ def ad():
     ] + house_ad())
 
 
-def promo_feed():
-    write("PROMO_FEED", "The promotion feed: one of six pictures from the file service's feed, tapped to open its "
-          "address; Skip or 15 s open PROMO_LOGO, and a failed download opens it at once.", [
+def promo_feed(out):
+    scene.write(out, "PROMO_FEED",
+                "The promotion feed: one of six pictures from the file service's feed, tapped to open its "
+                "address; Skip or 15 s open PROMO_LOGO, and a failed download opens it at once.", [
         obj("Feed", [{"type": "opernurl", "Android_Game": True, "server_get": FEED_ANDROID,
                       "server_get_ios": FEED_IOS, "uitexture": "Panel/Picture", "NEXTSCENE": "PROMO_LOGO"}]),
         localisation(),
@@ -277,8 +214,9 @@ def promo_feed():
     ])
 
 
-def promo_logo():
-    write("PROMO_LOGO", "A short logo scene before the lobby: lets the music play and opens Robby after 2 s.", [
+def promo_logo(out):
+    scene.write(out, "PROMO_LOGO",
+                "A short logo scene before the lobby: lets the music play and opens Robby after 2 s.", [
         obj("Main", [{"type": "Main_Scirpt", "Next_Scene": "Robby", "Wait_Time": 2}]),
         localisation(),
         backdrop("#7080A0"),
@@ -300,10 +238,15 @@ def online_objects():
 # ---- online services (end) --------------------------------------------------------------------
 
 
+def main():
+    out = Output(__file__, arguments(__doc__).parse_args())
+    opening(out)
+    consent(out)
+    ad(out)
+    promo_feed(out)
+    promo_logo(out)
+    print("start-up scenes written below", out.root)
+
+
 if __name__ == "__main__":
-    opening()
-    consent()
-    ad()
-    promo_feed()
-    promo_logo()
-    print("scenes written to", os.path.normpath(OUT))
+    main()

@@ -1,32 +1,21 @@
 #!/usr/bin/env python3
-"""make-textures.py — draws the game's small textures into assets/textures/ (run once; the PNGs
-are committed). Pure Python: zlib and struct write the PNG files."""
+"""make-textures.py — draws the game's small textures into assets/textures/ (run after changing it, or
+scripts/make-content.sh; the PNGs are committed), and the panel's and the button's slices
+(NAME.slice: how much of each edge stays unstretched). Pure Python.
+
+  make-textures.py [NAME ...]   only the named textures (grass, ball, net, panel, button, logo, splash,
+                                checkbox, hand), leaving the other files as they are"""
 import math
-import os
 import random
-import struct
-import sys
-import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "textures")
+from content import png
+from content.output import Output, arguments
 
 
-def write_png(name, width, height, pixels):
+def write_png(out, name, width, height, pixels):
     """pixels: a function (x, y) -> (r, g, b, a), each 0..255; y = 0 is the top row."""
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(bytes(max(0, min(255, int(round(c)))) for c in pixels(x, y)))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(png)
+    if out.pictures:
+        out.png("assets/textures/" + name, width, height, png.from_function(width, height, pixels))
 
 
 def smooth(e0, e1, x):
@@ -34,7 +23,7 @@ def smooth(e0, e1, x):
     return t * t * (3 - 2 * t)
 
 
-def grass():
+def grass(out):
     rng = random.Random(7)
     n = 128
     noise = [[rng.random() for _ in range(n)] for _ in range(n)]
@@ -46,10 +35,10 @@ def grass():
         k = 0.86 + v * 0.28
         return (base[0] * k, base[1] * k, base[2] * k, 255)
 
-    write_png("grass.png", n, n, px)
+    write_png(out, "grass.png", n, n, px)
 
 
-def ball():
+def ball(out):
     w, h = 512, 256
     phi = (1 + 5 ** 0.5) / 2
     icosa = []
@@ -87,10 +76,10 @@ def ball():
         col = tuple(c * (1 - seam) + 120 * seam for c in col)
         return (*col, 255)
 
-    write_png("ball.png", w, h, px)
+    write_png(out, "ball.png", w, h, px)
 
 
-def net():
+def net(out):
     n = 32
 
     def px(x, y):
@@ -99,10 +88,10 @@ def net():
         a = 255 if d < 1 else 0
         return (250, 250, 250, a)
 
-    write_png("net.png", n, n, px)
+    write_png(out, "net.png", n, n, px)
 
 
-def rounded(name, size, radius, top, bottom, border):
+def rounded(out, name, size, radius, top, bottom, border):
     def px(x, y):
         cx = min(max(x + 0.5, radius), size - radius)
         cy = min(max(y + 0.5, radius), size - radius)
@@ -114,16 +103,15 @@ def rounded(name, size, radius, top, bottom, border):
         col = tuple(c * (0.82 + 0.18 * edge) for c in col)
         return (*col, 255 * a)
 
-    write_png(name + ".png", size, size, px)
-    with open(os.path.join(OUT, name + ".slice"), "w") as f:
-        f.write('{"border": [%d, %d, %d, %d]}\n' % (border, border, border, border))
+    write_png(out, name + ".png", size, size, px)
+    out.json("assets/textures/%s.slice" % name, {"border": [border] * 4})
 
 
 def mix(a, b, t):
     return tuple(a[i] * (1 - t) + b[i] * t for i in range(len(a)))
 
 
-def logo():
+def logo(out):
     """The game's badge: a ball in flight over a blue disc with a golden ring and a motion trail."""
     n = 512
     c = n / 2
@@ -186,10 +174,10 @@ def logo():
             col = mix(col, ball_col, edge)
         return (*col, alpha)
 
-    write_png("logo.png", n, n, px)
+    write_png(out, "logo.png", n, n, px)
 
 
-def splash():
+def splash(out):
     """The start-up backdrop: a night stadium, floodlight glows over a dark sky fading to the pitch."""
     w, h = 360, 640
     rng = random.Random(5)
@@ -218,10 +206,10 @@ def splash():
             col = mix((16, 20, 34), (120, 130, 160), k * 0.35)
         return (*col, 255)
 
-    write_png("splash.png", w, h, px)
+    write_png(out, "splash.png", w, h, px)
 
 
-def checkbox():
+def checkbox(out):
     """A rounded box outline for the agreement boxes, and the tick drawn into it."""
     n = 64
 
@@ -234,7 +222,7 @@ def checkbox():
         col = mix((150, 160, 176), (255, 255, 255), inner)
         return (*col, 255 * outer)
 
-    write_png("checkbox.png", n, n, box)
+    write_png(out, "checkbox.png", n, n, box)
 
     def seg_dist(px_, py_, ax, ay, bx, by):
         vx, vy = bx - ax, by - ay
@@ -247,7 +235,7 @@ def checkbox():
         a = 1 - smooth(4.2, 5.6, d)
         return (26, 150, 72, 255 * a)
 
-    write_png("tick.png", n, n, tick)
+    write_png(out, "tick.png", n, n, tick)
 
 
 def capsule(px, py, ax, ay, bx, by, r):
@@ -257,7 +245,7 @@ def capsule(px, py, ax, ay, bx, by, r):
     return math.hypot(wx - vx * t, wy - vy * t) - r
 
 
-def hand():
+def hand(out):
     """A pointing hand, index finger up: the swipe hint's cursor. White with a dark outline."""
     n = 128
 
@@ -281,25 +269,35 @@ def hand():
         col = mix((30, 34, 44), (255 * shade, 246 * shade, 236 * shade), fill)
         return (*col, 255 * outline)
 
-    write_png("hand.png", n, n, px)
+    write_png(out, "hand.png", n, n, px)
+
+
+TEXTURES = {
+    "grass": grass,
+    "ball": ball,
+    "net": net,
+    "panel": lambda out: rounded(out, "panel", 64, 18, (255, 255, 255), (232, 236, 242), 22),
+    "button": lambda out: rounded(out, "button", 64, 26, (255, 255, 255), (214, 220, 230), 28),
+    "logo": logo,
+    "splash": splash,
+    "checkbox": checkbox,  # and tick.png
+    "hand": hand,
+}
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    if sys.argv[1:] == ["hand"]:  # only the hint's hand, leaving the other files as they are
-        hand()
-        return 0
-    grass()
-    ball()
-    net()
-    rounded("panel", 64, 18, (255, 255, 255), (232, 236, 242), 22)
-    rounded("button", 64, 26, (255, 255, 255), (214, 220, 230), 28)
-    logo()
-    splash()
-    checkbox()
-    hand()
-    print("textures written to", os.path.normpath(OUT))
+    parser = arguments(__doc__)
+    parser.add_argument("names", nargs="*", metavar="NAME", help="textures to make: " + ", ".join(TEXTURES))
+    args = parser.parse_args()
+    unknown = [n for n in args.names if n not in TEXTURES]
+    if unknown:
+        parser.error("no texture %s (%s)" % (", ".join(unknown), ", ".join(TEXTURES)))
+    out = Output(__file__, args)
+    for name, make in TEXTURES.items():
+        if not args.names or name in args.names:
+            make(out)
+    print("textures written below", out.root)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -12,7 +12,7 @@ PACKAGES=(
   libfontconfig-dev fonts-noto-core fonts-noto-cjk clang-14 libclang-rt-14-dev clang-format-14
   libcurl4-openssl-dev libcpp-httplib-dev redis-server libhiredis-dev xdg-utils libpng-dev libjpeg62-turbo-dev
   file dpkg-dev
-  sox libsox-fmt-base xdotool
+  sox libsox-fmt-base xdotool python3
   netpbm pngquant curl
 )
 

@@ -128,6 +128,8 @@ TEST_F(SceneFiles, FaultsNameFileObjectPathAndFieldAndLoadNothing) {
        "Bad.scene: A: Everything.spawn: template \"Nothing\" does not exist (/templates/Nothing.template)"},
       {R"({"name": "A", "position": [1, 2]})", "Bad.scene: A: position: expected [x, y, z]"},
       {R"({"name": "A", "colour": 1})", "Bad.scene: A: colour: unknown key of an object"},
+      {R"({"name": "A", "generated_by": true})",
+       "Bad.scene: A: generated_by: expected a text (the script that writes the object)"},
       {R"({"tag": "x"})", "Bad.scene: (top level): every object needs a \"name\" text"},
   };
   for (const Case& c : cases) {
@@ -143,6 +145,21 @@ TEST_F(SceneFiles, FaultsNameFileObjectPathAndFieldAndLoadNothing) {
     EXPECT_TRUE(journal().empty()) << "nothing of a broken scene wakes: " << c.objects;
     EXPECT_EQ(w.engine().object_count(), 0u);
   }
+}
+
+TEST_F(SceneFiles, TheScriptThatWritesAFileOrAnObjectIsNamedForPeopleAndIgnored) {
+  w.add_scene("Made", R"({"generated_by": "scripts/make-a.py", "comment": "x", "objects": [
+      {"name": "Part", "generated_by": "scripts/make-b.py", "children": [{"name": "Inner"}]}]})");
+  w.load("Made");
+  EXPECT_NE(w.engine().find("Part/Inner"), nullptr);
+  std::string error;
+  try {
+    w.add_scene("Bad", R"({"generated_by": ["scripts/make-a.py"], "objects": []})");
+    w.load("Bad");
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "Bad.scene: generated_by: expected a text (the script that writes the file)");
 }
 
 TEST_F(SceneFiles, ValidationReportsEveryBrokenFileOfTheAssetsFolder) {

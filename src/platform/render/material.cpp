@@ -63,7 +63,7 @@ bool load_material(AssetLibrary& assets, const std::string& name, MaterialDesc& 
     } else if (key == "specular" || key == "shininess" || key == "alpha_cutoff") {
       if (!v.is_number()) return bad("a number");
       (key == "specular" ? m.specular : key == "shininess" ? m.shininess : m.alpha_cutoff) = v.get<float>();
-    } else if (key != "comment") {
+    } else if (key != "comment" && key != "generated_by") {  // generated_by: the script that writes the file
       return fail(path + ": " + key + ": unknown key of a material");
     }
   }

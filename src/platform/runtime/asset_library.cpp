@@ -82,7 +82,10 @@ class DescParser {
       const std::string& key = it.key();
       const Json& v = it.value();
       if (key == "name") continue;
-      if (key == "tag") {
+      if (key == "generated_by") {
+        // The script that writes this object and everything below it: for people, not the game.
+        if (!v.is_string()) fail(path + ": generated_by", "expected a text (the script that writes the object)");
+      } else if (key == "tag") {
         if (!v.is_string())
           fail(path + ": tag", "expected a text");
         else
@@ -230,6 +233,9 @@ std::shared_ptr<SceneDesc> read_scene_text(const std::string& name, const std::s
     } else if (it.key() == "object") {
       desc->roots.emplace_back();
       if (!parser.object(it.value(), "", desc->roots.back())) desc->roots.pop_back();
+    } else if (it.key() == "generated_by") {
+      // The script that writes the whole file: for people, not the game.
+      if (!it.value().is_string()) parser.fail("generated_by", "expected a text (the script that writes the file)");
     } else if (it.key() != "comment") {
       parser.fail(it.key(), "unknown key (a file holds \"objects\" or \"object\")");
     }

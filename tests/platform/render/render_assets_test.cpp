@@ -12,7 +12,8 @@ TEST(RenderAssets, MaterialFilesReadEveryKeyAndNameTheirFaults) {
   assets.add_text("materials/ball.material",
                   R"({"color": [0.5, 0.25, 1], "texture": "textures/ball.png", "tiling": [2, 3], "unlit": true,
                       "emissive": [0.1, 0.2, 0.3], "specular": 0.7, "shininess": 8, "transparent": true,
-                      "alpha_cutoff": 0.4, "double_sided": true, "comment": "x"})");
+                      "alpha_cutoff": 0.4, "double_sided": true, "comment": "x",
+                      "generated_by": "scripts/make-x.py"})");
   MaterialDesc m;
   std::string error;
   ASSERT_TRUE(load_material(assets, "ball", m, &error)) << error;
