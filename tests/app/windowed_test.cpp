@@ -144,6 +144,25 @@ TEST(Windowed, AnUnwritableScreenshotIsAnErrorAndTheLogFileHasTheRun) {
   EXPECT_NE(log.find("error: --screenshot: cannot write"), std::string::npos) << log;
 }
 
+// With no display, SDL would fall back to its offscreen driver and the game would play unseen:
+// only a screenshot, or a driver named in SDL_VIDEODRIVER, may run so.
+TEST(Windowed, WithoutADisplayOnlyAScreenshotOrANamedDriverRunsOffscreen) {
+  TempDir dir;
+  const std::string no_display =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+      "LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true XDG_STATE_HOME=" +
+      dir.path() + " " + sanitizer_env() + "timeout 60 " + kBin + " --assets " + kAssets +
+      " --scene Window --frames 2 ";
+  ProcessResult played = run_process(no_display + "--prefs " + dir.file("p.db"));
+  EXPECT_EQ(played.exit_code, 2) << played.output;
+  EXPECT_NE(played.output.find("no display? run with --headless"), std::string::npos) << played.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("p.db")));
+
+  ProcessResult shot = run_process(no_display + "--prefs :memory: --screenshot " + dir.file("s.png"));
+  EXPECT_EQ(shot.exit_code, 0) << shot.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("s.png")));
+}
+
 }  // namespace
 }  // namespace flick
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -44,6 +45,11 @@ double thread_cpu_ms() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+bool set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
 }
 
 }  // namespace
@@ -130,6 +136,16 @@ void WindowPresenter::write_stats(Engine& engine) {
 // The module's entry point (app/presenter.h): looked up by name when the module is loaded.
 extern "C" flick::Presenter* flick_open_presenter(const flick::Options& o, std::string* error) {
   using namespace flick;
+  // Without a display SDL would fall back to its offscreen driver, and a played game would run
+  // where no one sees it. Only a screenshot, which is drawn off the window anyway, or a driver
+  // named on purpose may run so.
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER") && o.screenshot.empty()) {
+    if (error)
+      *error =
+          "cannot open a window: DISPLAY and WAYLAND_DISPLAY are not set (no display? run with --headless, or "
+          "name a video driver in SDL_VIDEODRIVER)";
+    return nullptr;
+  }
   WindowOptions w;
   w.logical = {static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)};
   w.fullscreen = o.fullscreen;
