@@ -136,6 +136,9 @@ int GameRun::begin(const RunHost& host) {
     if (log_file_->is_open()) {
       tee_ = std::make_unique<TeeLogSink>(out_, *log_file_);
       log_ = tee_.get();
+    } else {
+      out_.write_line("error: log file: cannot write " + log_file_->error() +
+                      "; this run logs to standard output only");
     }
   }
   std::string error;
