@@ -17,7 +17,7 @@ class Participant {
  public:
   virtual ~Participant() = default;
   // Before a frame, before its length is taken: false ends the run here (a limit reached, the bot
-  // done). `frames`: the frames run so far.
+  // done, a signal). `frames`: the frames run so far.
   virtual bool go_on(const Engine& /*engine*/, std::int64_t /*frames*/) { return true; }
   // Before the frame runs, with its start in unscaled microseconds: the frame's input, the
   // downloads due. False ends the run before the frame (the window was closed).

@@ -13,6 +13,7 @@
 #include "app/memory_stats.h"
 #include "app/presenter.h"
 #include "app/run_participants.h"
+#include "app/stop_signals.h"
 #include "app/trace_file.h"
 #include "platform/http.h"
 #include "platform/module.h"
@@ -141,6 +142,7 @@ int GameRun::begin(const RunHost& host) {
                       "; this run logs to standard output only");
     }
   }
+  if (o.headless && host.stop_on_signals) signals_ = std::make_unique<StopSignals>();
   std::string error;
   if (!services_.load(&error)) return fail(error);
   // Without --headless the game plays in a window (app/presenter.h). The window opens first, so
@@ -229,6 +231,7 @@ void GameRun::list_participants(const RunHost& host, Http& http) {
     owned_.push_back(std::move(p));
   };
   const bool real_time = presenter_ && presenter_->real_time();
+  if (signals_) participants_.push_back(signals_.get());
   own(std::make_unique<RunLimits>(o.frames, o.seconds));
   own(std::make_unique<ScriptInput>(*script_player_));
   if (presenter_) participants_.push_back(presenter_.get());

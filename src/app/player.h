@@ -1,16 +1,16 @@
 // player.h — runs the game: reads the settings and the command line's inputs, gives the engine
-// its services, opens the first scene and runs frames until a limit, the bot's end or a quit. A
-// run is a frame iteration that the platform's loop calls, one frame per call:
+// its services, opens the first scene and runs frames until a limit, the bot's end, a signal or
+// a quit. A run is a frame iteration that the platform's loop calls, one frame per call:
 //
 //   int code = 0;
 //   std::unique_ptr<GameRun> run = GameRun::start(options, out, RunHost{}, &code);
 //   if (!run) return code;     // a usage or asset error, already written to `out`
 //   while (run->iterate()) {}  // natively (run_game); the browser calls iterate() from its
-//   return run->finish();      // animation frame, with RunHost{.pace = false}
+//   return run->finish();      // animation frame, with RunHost{.pace = false, .stop_on_signals = false}
 //
 // iterate() is the one place that decides what a frame does. Its phases, in order:
 //   1. stop rules   every participant may end the run before the frame: --frames, --seconds,
-//                   the bot's last match
+//                   the bot's last match, a signal
 //   2. length       the frame's length from the run's clock: on the virtual clock one period of
 //                   the target frame rate as it stands at the frame's start, round(10^6 / fps) µs
 //                   (60 when the game asks for none); on the real clock (a played window) the
@@ -58,6 +58,8 @@ struct RunHost {
   // Pace a played window's frames by sleeping to each frame's deadline. A caller whose loop is
   // paced already (the browser's animation frame) leaves it out.
   bool pace = true;
+  // SIGINT and SIGTERM end a headless run at the end of its frame (app/stop_signals.h).
+  bool stop_on_signals = true;
 };
 
 class GameRun {
@@ -76,7 +78,7 @@ class GameRun {
   bool iterate();
   // Ends the run: the game is told it quits, then each participant leaves what it leaves (the
   // screenshot, frame figures, the timing line, the snapshot). Returns the exit code: 0 at a
-  // normal end, 2 when a result cannot be written.
+  // normal end, 2 when a result cannot be written, 128 + N after signal N.
   int finish();
 
   Engine& engine() { return *engine_; }
@@ -97,6 +99,7 @@ class GameRun {
   std::unique_ptr<LogFile> log_file_;     // the player's log (app/log_file.h), when this run writes it
   std::unique_ptr<TeeLogSink> tee_;       // `out_` and the log file
   LogSink* log_ = nullptr;                // where the run's lines go: `out_`, or both
+  std::unique_ptr<Participant> signals_;  // caught from the start
   RunServices services_;                  // what outlives the engine
   std::unique_ptr<Presenter> presenter_;  // outlives the engine's services, which draw in its window
   std::vector<ScriptEvent> script_;
@@ -116,7 +119,8 @@ class GameRun {
 };
 
 // The native run: start, `while (iterate())`, finish. Every debug-log line goes to `out`.
-// Returns the process exit code: 0 at a normal end, 2 for usage or asset errors.
+// Returns the process exit code: 0 at a normal end, 2 for usage or asset errors, 130 or 143 when
+// SIGINT or SIGTERM ended a headless run.
 int run_game(const Options& options, LogSink& out);
 
 }  // namespace flick

@@ -14,6 +14,7 @@
 //                  its own loop, so a web caller leaves it out)
 //   TimingLine     --timing: the frame loop's speed on standard error at the end
 //   SnapshotFile   --snapshot FILE: the game's state after the last frame
+// The stop on SIGINT and SIGTERM is app/stop_signals.h.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // A run as a frame iteration (app/player.h), driven the way the browser's animation frame drives
-// it, and the ways a run ends: a limit, a quit.
+// it, and the ways a run ends: a limit, a quit, a signal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +24,8 @@ Options parse(std::vector<std::string> args) {
   return options;
 }
 
-// No pacing: what a caller whose own loop paces the frames asks for.
-constexpr RunHost kHostedLoop{false};
+// No pacing and no signals: what a caller whose own loop paces the frames asks for.
+constexpr RunHost kHostedLoop{false, false};
 
 TEST(GameRun, EachIterationRunsOneFrameUntilTheRunIsOverAndFinishWritesWhatItLeaves) {
   TempDir dir;
@@ -95,6 +95,45 @@ TEST(GameRun, LinesWrittenWhileTheServicesAreMadeReachTheLog) {
   bool named = false;
   for (const std::string& line : log.lines) named = named || line.find("http_max_redirects") != std::string::npos;
   EXPECT_TRUE(named) << "no line names the refused setting";
+}
+
+// SIGINT and SIGTERM end a headless run at the end of its frame: the trace and the snapshot are
+// written, standard output ends with a whole line, and the exit code names the signal.
+TEST(GameRunProcess, ASignalEndsAHeadlessRunAtTheEndOfAFrameWithItsFilesWritten) {
+  struct Case {
+    const char* signal;
+    int number;
+  } cases[] = {{"TERM", 15}, {"INT", 2}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    // The signal is sent once the game catches it (its bit in SigCgt of /proc/PID/status).
+    std::ofstream(dir.file("run.sh")) << FLICKGAME_BINARY " --headless --assets " FLICK_ASSETS_DIR
+                                                          " --scene Match --prefs :memory: --seconds 100000 --trace "
+                                      << dir.file("t.txt") << " --snapshot " << dir.file("s.json") << " > "
+                                      << dir.file("out.txt") << " &\n"
+                                      << "pid=$!\n"
+                                      << "for i in $(seq 400); do\n"
+                                      << "  m=$(awk '/^SigCgt/ {print $2}' /proc/$pid/status)\n"
+                                      << "  [ -n \"$m\" ] && (( 0x$m & (1 << (" << c.number << " - 1)) )) && break\n"
+                                      << "  sleep 0.05\n"
+                                      << "done\n"
+                                      << "sleep 0.2\n"
+                                      << "kill -" << c.signal << " $pid\n"
+                                      << "wait $pid\n"
+                                      << "echo \"exit $?\"\n";
+    ProcessResult r = run_process("timeout 120 bash " + dir.file("run.sh"));
+    EXPECT_NE(r.output.find("exit " + std::to_string(128 + c.number)), std::string::npos) << c.signal << r.output;
+    std::string out = read_text_file(dir.file("out.txt"));
+    ASSERT_FALSE(out.empty()) << c.signal;
+    EXPECT_EQ(out.back(), '\n') << "standard output ends with a whole line";
+    EXPECT_NE(out.find(std::string("stopped by SIG") + c.signal + " after "), std::string::npos) << out;
+    std::string trace = read_text_file(dir.file("t.txt"));
+    EXPECT_NE(trace.find("\n0 0.000000 scene Match\n"), std::string::npos) << trace.substr(0, 200);
+    EXPECT_NE(trace.find(std::string(" log stopped by SIG") + c.signal), std::string::npos);
+    EXPECT_EQ(trace.back(), '\n');
+    EXPECT_FALSE(nlohmann::json::parse(read_text_file(dir.file("s.json")), nullptr, false).is_discarded())
+        << c.signal << ": the snapshot is whole";
+  }
 }
 
 }  // namespace
