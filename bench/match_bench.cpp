@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
+#include "backends/headless/headless_debug_gui.h"
+#include "platform/ui/overlay_layer.h"
+#include "platform/ui/ui_event_system.h"
 #include "support/test_world.h"
 
 namespace flick {
@@ -24,12 +26,14 @@ constexpr std::int64_t kFrameMicros = 16'667;
 
 struct MatchWorld {
   testing::TestWorld world{FLICK_ASSETS_DIR};
-  std::unique_ptr<HeadlessUi> ui;
   std::unique_ptr<Autoplay> bot;
   explicit MatchWorld(int matches) {
     world.use_physics(make_bullet_world());
     world.settings().set("store_key", "bench");
-    ui = install_headless_ui(world.engine());
+    // The UI services of a headless run, in the run's order (app/service_list.h).
+    world.add_service(std::make_unique<OverlayLayer>(world.engine()));
+    world.add_service(std::make_unique<UIEventSystem>(world.engine()));
+    world.add_service<DebugGui, HeadlessDebugGui>(std::make_unique<HeadlessDebugGui>(world.engine()));
     bot = std::make_unique<Autoplay>(world.engine(), 1, matches);
     world.load(kAutoplayScene);
   }

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   flick::Options options;
   std::string message;
   if (auto code = flick::parse_command_line(argc, argv, options, message)) {
-    std::fputs(message.c_str(), *code == 0 ? stdout : stdout);
+    // Help and usage errors go to standard output, like every other line of the game.
+    std::fputs(message.c_str(), stdout);
     std::fputc('\n', stdout);
     return *code;
   }

@@ -32,7 +32,7 @@ struct Options {
   std::string memory_stats;  // with autoplay: one line of the world's size and the memory per game over
   double net_latency = 0.1;  // virtual clock: seconds from a request's frame to the frame it completes in
   bool offline = false;      // every download fails at once with "offline"
-  // Windowed runs (app/windowed_loop.h).
+  // Windowed runs (app/presenter.h).
   std::string screenshot;  // write the last frame as PNG; frames run on the virtual clock
   bool fullscreen = false;
   int window_width = 0, window_height = 0;  // 0: sized to fit the display

@@ -7,26 +7,21 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "app/autoplay.h"
-#include "app/input_script.h"
+#include "app/log_file.h"
 #include "app/memory_stats.h"
 #include "app/presenter.h"
-#include "app/services.h"
+#include "app/run_participants.h"
+#include "app/stop_signals.h"
 #include "app/trace_file.h"
-#include "app/ui_verbs.h"
 #include "platform/http.h"
 #include "platform/module.h"
 #include "platform/runtime/engine.h"
-#include "platform/runtime/scene_builder.h"
-#include "platform/runtime/snapshot.h"
 
 namespace flick {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct PrefWrite {
   std::string key;
@@ -66,11 +61,6 @@ bool parse_pref_write(const std::string& text, PrefWrite& out, std::string& erro
   return true;
 }
 
-int fail(LogSink& out, const std::string& message) {
-  out.write_line("error: " + message);
-  return 2;
-}
-
 // The length of the frame that starts now: one period of the engine's target frame rate as it
 // stands at the frame's start (60 when the game asks for none), in whole microseconds.
 std::int64_t frame_length_micros(const Engine& engine) {
@@ -78,217 +68,228 @@ std::int64_t frame_length_micros(const Engine& engine) {
   return std::llround(1e6 / fps);
 }
 
-// The clock of a run. Virtual: every frame lasts frame_length_micros(). Real (a played window):
-// a frame lasts as long as the time since the last one began, and frames are paced to the
-// target frame rate or vertical sync by sleeping, never spinning.
-class RunClock {
- public:
-  RunClock(bool real_time, bool paced) : real_(real_time), paced_(paced) {}
-
-  std::int64_t frame_duration(const Engine& engine, std::int64_t frames) {
-    if (!real_) return frame_length_micros(engine);
-    Clock::time_point began = Clock::now();
-    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(began - last_).count();
-    last_ = began;
-    if (frames == 0) deadline_ = began;
-    return frames == 0 ? frame_length_micros(engine) : std::max<std::int64_t>(elapsed, 1);
+// --validate: every scene and template made once, each fault a line.
+int validate(const Options& o, LogSink& out) {
+  RunServices services(o);
+  std::string error;
+  if (!services.load(&error)) {
+    out.write_line("error: " + error);
+    return 2;
   }
-
-  // After a frame on the real clock: vertical sync when the game asks for it (the swap waits),
-  // and in any case a sleep to the frame's deadline, so a driver that does not wait still leaves
-  // the CPU idle.
-  void pace(const Engine& engine, Presenter& presenter) {
-    if (!real_) return;
-    if (!paced_) {
-      presenter.set_swap_interval(0);
-      return;
-    }
-    int vsync = engine.vsync_count();
-    int fps = engine.target_frame_rate();
-    double period_s = 0;
-    if (vsync > 0) {
-      presenter.set_swap_interval(std::min(vsync, 4));
-      period_s = vsync / 60.0;
-    } else {
-      presenter.set_swap_interval(0);
-      if (fps > 0) period_s = 1.0 / fps;
-    }
-    if (period_s <= 0) {
-      deadline_ = Clock::now();
-      return;
-    }
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period_s));
-    deadline_ += period;
-    Clock::time_point now = Clock::now();
-    // A late frame is made up by the next ones; only after a real stall does the count start again.
-    if (deadline_ + 3 * period < now) deadline_ = now;
-    std::this_thread::sleep_until(deadline_);
-  }
-
- private:
-  bool real_, paced_;
-  Clock::time_point last_ = Clock::now(), deadline_ = last_;
-};
-
-// Engine-side hooks of a run, taken back by scope on every path.
-struct Hooks {
-  Engine& engine;
-  LogSink* out;
-  TraceFile* trace;
-  Presenter* presenter = nullptr;
-  Hooks(Engine& e, LogSink* o, TraceFile* t) : engine(e), out(o), trace(t) {
-    engine.log().add_sink(out);
-    if (trace) {
-      trace->record(engine);
-      engine.log().add_sink(trace);
-    }
-  }
-  ~Hooks() {
-    if (presenter) presenter->detach();
-    engine.set_trace(nullptr);
-    if (trace) engine.log().remove_sink(trace);
-    engine.log().remove_sink(out);
-  }
-};
+  Engine engine;
+  engine.log().add_sink(&out);
+  ServiceList list;
+  services.compose_core(list);
+  list.provide(engine);
+  auto faults = engine.validate_assets();
+  for (const std::string& f : faults) out.write_line("error: " + f);
+  out.write_line("validate: " + std::to_string(services.assets.scene_names().size()) + " scenes, " +
+                 std::to_string(services.assets.template_names().size()) + " templates, " +
+                 std::to_string(faults.size()) + " faults");
+  return faults.empty() ? 0 : 2;
+}
 
 }  // namespace
 
-int run_game(const Options& o, LogSink& out) {
-  RunServices services(o);
-  std::string error;
-  if (!services.load(&error)) return fail(out, error);
+// The clock of a run. Virtual: every frame lasts frame_length_micros(). Real (a played window):
+// a frame lasts as long as the time since the last one began.
+class GameRun::Clock {
+ public:
+  explicit Clock(bool real_time) : real_(real_time) {}
 
-  if (o.validate) {
-    Engine engine;
-    services.install(engine, false);
-    auto faults = engine.validate_assets();
-    for (const std::string& f : faults) out.write_line("error: " + f);
-    out.write_line("validate: " + std::to_string(services.assets.scene_names().size()) + " scenes, " +
-                   std::to_string(services.assets.template_names().size()) + " templates, " +
-                   std::to_string(faults.size()) + " faults");
-    return faults.empty() ? 0 : 2;
+  std::int64_t frame_length(const Engine& engine, std::int64_t frames) {
+    if (!real_) return frame_length_micros(engine);
+    SteadyClock::time_point began = SteadyClock::now();
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(began - last_).count();
+    last_ = began;
+    return frames == 0 ? frame_length_micros(engine) : std::max<std::int64_t>(elapsed, 1);
   }
+
+ private:
+  using SteadyClock = std::chrono::steady_clock;
+  bool real_;
+  SteadyClock::time_point last_ = SteadyClock::now();
+};
+
+GameRun::GameRun(const Options& options, LogSink& out)
+    : options_(options), out_(out), log_(&out), services_(options_) {}
+
+GameRun::~GameRun() = default;
+
+std::unique_ptr<GameRun> GameRun::start(const Options& options, LogSink& out, RunHost host, int* exit_code) {
+  std::unique_ptr<GameRun> run(new GameRun(options, out));
+  int code = run->begin(host);
+  if (exit_code) *exit_code = code;
+  if (code != 0) return nullptr;
+  return run;
+}
+
+int GameRun::fail(const std::string& message) {
+  log_->write_line("error: " + message);
+  return 2;
+}
+
+int GameRun::begin(const RunHost& host) {
+  const Options& o = options_;
+  // The player's log file first, so that it has every line of the start-up.
+  if (writes_player_log(o)) {
+    log_file_ = std::make_unique<LogFile>(player_log_path());
+    if (log_file_->is_open()) {
+      tee_ = std::make_unique<TeeLogSink>(out_, *log_file_);
+      log_ = tee_.get();
+    } else {
+      out_.write_line("error: log file: cannot write " + log_file_->error() +
+                      "; this run logs to standard output only");
+    }
+  }
+  if (o.headless && host.stop_on_signals) signals_ = std::make_unique<StopSignals>();
+  std::string error;
+  if (!services_.load(&error)) return fail(error);
   // Without --headless the game plays in a window (app/presenter.h). The window opens first, so
   // that a machine without a display stops here, before anything touches the store.
-  std::unique_ptr<Presenter> presenter;
   if (!o.headless) {
-    presenter = open_presenter(o, &error);
-    if (!presenter) return fail(out, error);
+    presenter_ = open_presenter(o, &error);
+    if (!presenter_) return fail(error);
   }
 
-  std::vector<ScriptEvent> script;
   if (!o.input.empty()) {
     std::string text;
-    if (!read_file(o.input, text)) return fail(out, o.input + ": cannot read the input script");
-    if (!parse_input_script(o.input, text, script, &error)) return fail(out, error);
+    if (!read_file(o.input, text)) return fail(o.input + ": cannot read the input script");
+    if (!parse_input_script(o.input, text, script_, &error)) return fail(error);
   }
   std::vector<PrefWrite> writes;
   for (const std::string& w : o.pref_writes) {
     writes.emplace_back();
-    if (!parse_pref_write(w, writes.back(), error)) return fail(out, error);
+    if (!parse_pref_write(w, writes.back(), error)) return fail(error);
   }
   std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
   {
     // Make the first scene and every template it reaches once in a throwaway world, so that a
     // broken one stops the run before anything touches the preference store.
     Engine probe;
-    services.install(probe, false);
-    if (!probe.check_scene(first, &error)) return fail(out, error);
+    probe.log().add_sink(log_);
+    ServiceList core;
+    services_.compose_core(core);
+    core.provide(probe);
+    if (!probe.check_scene(first, &error)) return fail(error);
   }
 
-  std::unique_ptr<TraceFile> trace;  // closed by scope
   if (!o.trace.empty()) {
-    trace = TraceFile::open(o.trace);
-    if (!trace) return fail(out, "--trace: cannot write " + o.trace);
+    trace_ = TraceFile::open(o.trace);
+    if (!trace_) return fail("--trace: cannot write " + o.trace);
   }
-  std::unique_ptr<MemoryStats> memory_stats;  // closed by scope
   if (!o.memory_stats.empty()) {
-    memory_stats = MemoryStats::open(o.memory_stats);
-    if (!memory_stats) return fail(out, "--memory-stats: cannot write " + o.memory_stats);
+    memory_stats_ = MemoryStats::open(o.memory_stats);
+    if (!memory_stats_) return fail("--memory-stats: cannot write " + o.memory_stats);
   }
-  if (!services.open_prefs(&error)) return fail(out, error);
+  if (!services_.open_prefs(&error)) return fail(error);
 
-  Engine engine;
-  std::unique_ptr<HeadlessUi> ui = services.install(engine, true);
-  // Downloads in flight end before the engine does, on every path out of this function.
-  struct EndPlay {
-    RunServices& services;
-    Engine& engine;
-    ~EndPlay() { services.end_play(engine); }
-  } end_play{services, engine};
+  // The engine hears the run's log before it is given anything, so no line of the composition
+  // is lost.
+  engine_ = std::make_unique<Engine>();
+  Engine& engine = *engine_;
+  engine.log().add_sink(log_);
+  if (trace_) {
+    trace_->record(engine);
+    engine.log().add_sink(trace_.get());
+  }
   engine.set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
-  Hooks hooks(engine, &out, trace.get());
+  Http& http = services_.compose_play(engine_services_, engine);
+  engine_services_.provide(engine);
+  if (presenter_) {
+    if (!presenter_->add_services(engine, engine_services_)) return 2;
+    engine_services_.provide(engine);
+  }
 
   for (const PrefWrite& w : writes) {
     try {
       if (auto* i = std::get_if<std::int32_t>(&w.value))
-        services.prefs->set_int(w.key, *i);
+        services_.prefs->set_int(w.key, *i);
       else
-        services.prefs->set_string(w.key, std::get<std::string>(w.value));
+        services_.prefs->set_string(w.key, std::get<std::string>(w.value));
     } catch (const std::exception& e) {
       // The run was asked to start from this value: without it, it does not start.
-      return fail(out, "--pref: " + w.key + " cannot be written: " + e.what());
+      return fail("--pref: " + w.key + " cannot be written: " + e.what());
     }
   }
-  if (!engine.load_scene_now(first, &error)) return fail(out, error);
+  if (!engine.load_scene_now(first, &error)) return fail(error);
 
-  ScriptPlayer script_player(engine, script);
+  script_player_ = std::make_unique<ScriptPlayer>(engine, script_);
   // --autoplay: the bot swipes and presses buttons through the same pointer as a player.
-  std::unique_ptr<Autoplay> bot;
-  if (o.autoplay) bot = std::make_unique<Autoplay>(engine, o.seed ? *o.seed : std::random_device{}(), o.matches);
+  if (o.autoplay) bot_ = std::make_unique<Autoplay>(engine, o.seed ? *o.seed : std::random_device{}(), o.matches);
+  clock_ = std::make_unique<Clock>(presenter_ && presenter_->real_time());
+  list_participants(host, http);
+  return 0;
+}
+
+// The run's participants, in the one order every hook calls them in (player.h).
+void GameRun::list_participants(const RunHost& host, Http& http) {
+  const Options& o = options_;
+  auto own = [this](std::unique_ptr<Participant> p) {
+    participants_.push_back(p.get());
+    owned_.push_back(std::move(p));
+  };
+  const bool real_time = presenter_ && presenter_->real_time();
+  if (signals_) participants_.push_back(signals_.get());
+  own(std::make_unique<RunLimits>(o.frames, o.seconds));
+  own(std::make_unique<ScriptInput>(*script_player_));
+  if (presenter_) participants_.push_back(presenter_.get());
+  if (bot_) own(std::make_unique<BotInput>(*bot_));
+  own(std::make_unique<HttpPump>(http));
+  if (memory_stats_) own(std::make_unique<MemoryFigures>(*memory_stats_, *bot_));  // --memory-stats needs --autoplay
+  if (trace_ && real_time) own(std::make_unique<TraceFlush>(*trace_));
+  if (real_time && host.pace) own(std::make_unique<Pacing>(*presenter_, !o.uncapped));
+  if (o.timing) own(std::make_unique<TimingLine>());
+  if (!o.snapshot.empty()) own(std::make_unique<SnapshotFile>(o.snapshot));
+}
+
+bool GameRun::iterate() {
+  if (over_) return false;
+  Engine& engine = *engine_;
+  // 1. The stop rules.
+  for (Participant* p : participants_)
+    if (!p->go_on(engine, frames_)) return stop();
+  // 2. The frame's length.
+  const std::int64_t start = engine.frame_start_micros();
+  const std::int64_t length = clock_->frame_length(engine, frames_);
+  // 3. Before the frame: its input and the downloads due.
+  for (Participant* p : participants_)
+    if (!p->before_frame(engine, start)) return stop();
+  // 4. The frame.
+  engine.run_frame(length);
+  ++frames_;
+  // 5. After the frame: the picture, what is measured, the wait for the next one.
+  for (Participant* p : participants_) p->after_frame(engine);
+  // 6. A quit asked for in the frame.
+  return engine.quit_requested() ? stop() : true;
+}
+
+bool GameRun::stop() {
+  over_ = true;
+  return false;
+}
+
+int GameRun::finish() {
+  over_ = true;
+  if (finished_) return code_;
+  finished_ = true;
+  engine_->notify_quit();
+  for (Participant* p : participants_) {
+    int code = p->finish(*engine_, frames_);
+    if (code_ == 0) code_ = code;
+  }
+  return code_;
+}
+
+int run_game(const Options& o, LogSink& out) {
+  if (o.validate) return validate(o, out);
   int code = 0;
-  if (presenter) {
-    hooks.presenter = presenter.get();
-    if (!presenter->attach(engine)) code = 2;
+  std::unique_ptr<GameRun> run = GameRun::start(o, out, RunHost{}, &code);
+  if (!run) return code;
+  while (run->iterate()) {
   }
-
-  // The loop, the same for every run: the stop conditions, then one frame.
-  RunClock clock(presenter && presenter->real_time(), !o.uncapped);
-  std::int64_t frames = 0;
-  int matches_recorded = 0;
-  auto loop_began = Clock::now();
-  while (code == 0) {
-    std::int64_t start = engine.frame_start_micros();
-    if (o.frames && frames >= *o.frames) break;
-    if (bot && bot->finished()) break;
-    if (o.seconds && static_cast<double>(start) >= *o.seconds * 1e6) break;
-    std::int64_t duration = clock.frame_duration(engine, frames);
-    script_player.begin_frame(start);
-    if (presenter && !presenter->begin_frame(engine)) break;
-    if (bot) bot->before_frame();
-    if (Http* http = engine.service<Http>()) http->before_frame(start);  // waits for the downloads due now
-    engine.run_frame(duration);
-    ++frames;
-    if (memory_stats && bot && bot->matches_over() != matches_recorded) {
-      matches_recorded = bot->matches_over();
-      memory_stats->record(matches_recorded, engine);
-    }
-    if (presenter) presenter->end_frame(engine);
-    if (trace && presenter && presenter->real_time()) trace->flush();
-    if (engine.quit_requested()) break;
-    if (presenter) clock.pace(engine, *presenter);
-  }
-  if (presenter && code == 0) code = presenter->finish(engine, frames);
-  engine.notify_quit();
-  if (o.timing) {
-    double wall = std::chrono::duration<double>(Clock::now() - loop_began).count();
-    double simulated = static_cast<double>(engine.frame_start_micros()) / 1e6;
-    std::fprintf(stderr,
-                 "timing: %lld frames, %.3f s simulated in %.6f s of frame loop: %.0fx real time, %.2f us per frame\n",
-                 static_cast<long long>(frames), simulated, wall, wall > 0 ? simulated / wall : 0.0,
-                 frames > 0 ? wall * 1e6 / static_cast<double>(frames) : 0.0);
-  }
-
-  if (!o.snapshot.empty()) {
-    std::ofstream snap(o.snapshot, std::ios::binary);
-    snap << make_snapshot(engine);
-    if (!snap) {
-      engine.log().error("--snapshot: cannot write " + o.snapshot);
-      if (code == 0) code = 2;  // the run's result is missing: not a normal end
-    }
-  }
-  return code;
+  return run->finish();
 }
 
 std::unique_ptr<Presenter> open_presenter(const Options& options, std::string* error) {

@@ -1,10 +1,10 @@
 #include "app/services.h"
 
-#include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/desktop/desktop_device.h"
 #include "backends/desktop/xdg_open_link_handler.h"
 #include "backends/fontconfig/fontconfig_font_lookup.h"
+#include "backends/headless/headless_debug_gui.h"
 #include "backends/local_ads/local_ad_network.h"
 #include "backends/local_play/embedded_play_service.h"
 #include "backends/local_play/http_play_services.h"
@@ -12,6 +12,7 @@
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "localisation/DataTableManager.h"
 #include "localisation/FontManager.h"
+#include "platform/debug_gui.h"
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/link_opener.h"
@@ -20,6 +21,8 @@
 #include "platform/prefs.h"
 #include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
+#include "platform/ui/overlay_layer.h"
+#include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_label.h"
 #include "platform/user_dirs.h"
 #include "services/content_folder.h"
@@ -87,46 +90,49 @@ bool RunServices::open_prefs(std::string* error) {
   return prefs != nullptr;
 }
 
-std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
-  PrefStore* store = reported_prefs_ ? reported_prefs_.get() : prefs ? prefs.get() : scratch_prefs_.get();
-  engine.provide<PrefStore>(store);
-  engine.provide<const Device>(device.get());
-  engine.provide<Settings>(&settings);
-  engine.provide<AssetLibrary>(&assets);
-  engine.provide<ImageDecoder>(images_.get());
-  if (!play) return nullptr;
-  // Links open in a window on the real clock; headless and screenshot runs open nothing.
+PrefStore& RunServices::store() { return reported_prefs_ ? *reported_prefs_ : prefs ? *prefs : *scratch_prefs_; }
+
+void RunServices::compose_core(ServiceList& list) {
+  list.add_kept<PrefStore>(ServicePlace::kPrefStore, store());
+  list.add_kept<const Device>(ServicePlace::kDevice, *device);
+  list.add_kept<Settings>(ServicePlace::kSettings, settings);
+  list.add_kept<AssetLibrary>(ServicePlace::kAssets, assets);
+  list.add_kept<ImageDecoder>(ServicePlace::kImageDecoder, *images_);
+}
+
+Http& RunServices::compose_play(ServiceList& list, Engine& engine) {
   const Options& o = options_;
+  compose_core(list);
+  // Links open in a window on the real clock; headless and screenshot runs open nothing.
   bool virtual_clock = o.headless || !o.screenshot.empty();
   if (!virtual_clock) {
     if (!links_) links_ = std::make_unique<XdgOpenLinkHandler>();
-    engine.provide<SystemLinkHandler>(links_.get());
+    list.add_kept<SystemLinkHandler>(ServicePlace::kLinkHandler, *links_);
   }
   // Downloads: on the virtual clock they complete after --net-latency, on the real clock when done.
-  http_ = std::make_unique<Http>(engine, HttpLimits::from_settings(settings, engine.log()),
-                                 virtual_clock ? o.net_latency : -1, o.offline);
-  engine.provide<Http>(http_.get());
-  serve_promotion_content(*http_, o.assets);
-  install_play_services(engine);
+  Http& http = list.add<Http>(ServicePlace::kHttp,
+                              std::make_unique<Http>(engine, HttpLimits::from_settings(settings, engine.log()),
+                                                     virtual_clock ? o.net_latency : -1, o.offline));
+  serve_promotion_content(http, o.assets);
+  list.add_kept<PlayServices>(ServicePlace::kPlayServices, play_services(http, engine), [this] { play_->detach(); });
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
   if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
-  engine.provide<FontLookup>(fonts_.get());
+  list.add_kept<FontLookup>(ServicePlace::kFontLookup, *fonts_);
   // The rigid-body world is made before the engine's objects and outlives every body.
   if (!physics_) physics_ = make_bullet_world();
-  engine.provide<PhysicsWorld>(physics_.get());
-  // The UI toolkit's event system and the recording debug GUI (app/ui_verbs.cpp).
-  std::unique_ptr<HeadlessUi> ui = install_headless_ui(engine);
-  // The local ad network draws its ads as UI objects over everything; it joins the frame after
-  // the overlay layer, which takes the input from under a full-screen ad.
-  ads_ = std::make_unique<LocalAdNetwork>(engine);
-  engine.provide<Ads>(ads_.get());
-  return ui;
+  list.add_kept<PhysicsWorld>(ServicePlace::kPhysics, *physics_);
+  list.add<OverlayLayer>(ServicePlace::kOverlayLayer, std::make_unique<OverlayLayer>(engine));
+  list.add<UIEventSystem>(ServicePlace::kUiEvents, std::make_unique<UIEventSystem>(engine));
+  // Under its own type too, so that the `gui` verb finds it behind a drawn overlay.
+  list.add<DebugGui, HeadlessDebugGui>(ServicePlace::kDebugRecorder, std::make_unique<HeadlessDebugGui>(engine));
+  list.add<Ads>(ServicePlace::kAds, std::make_unique<LocalAdNetwork>(engine));
+  return http;
 }
 
 // The leaderboard service answers the embedded origin in-process, its SQLite file beside the
 // preference store ("prefs.sqlite3" keeps its boards in "prefs-services.sqlite3"; in memory with
 // the store). The bridge is the run's, so the player stays signed in across scenes.
-void RunServices::install_play_services(Engine& engine) {
+HttpPlayServices& RunServices::play_services(Http& http, Engine& engine) {
   if (!embedded_play_) {
     std::string storage = "sqlite::memory:";
     const Options& o = options_;
@@ -144,7 +150,7 @@ void RunServices::install_play_services(Engine& engine) {
     }
     embedded_play_ = std::make_unique<EmbeddedPlayService>(options_.assets + "/services.json", storage);
   }
-  embedded_play_->register_on(*http_, engine.log());
+  embedded_play_->register_on(http, engine.log());
   if (!play_) {
     PlayTexts texts;
     texts.text = [](int row) -> std::optional<std::string> {
@@ -161,19 +167,7 @@ void RunServices::install_play_services(Engine& engine) {
     play_ = std::make_unique<HttpPlayServices>(std::move(texts));
   }
   play_->attach(engine);
-  engine.provide<PlayServices>(play_.get());
-}
-
-void RunServices::end_play(Engine& engine) {
-  if (play_) {
-    engine.provide<PlayServices>(nullptr);
-    play_->detach();
-  }
-  engine.provide<Http>(nullptr);
-  engine.provide<SystemLinkHandler>(nullptr);
-  engine.provide<Ads>(nullptr);
-  http_.reset();
-  ads_.reset();
+  return *play_;
 }
 
 }  // namespace flick

@@ -1,40 +1,40 @@
-// services.h — the composition: every service a run is given, made in one place for both run
-// modes (headless, and a window, whose presenter adds its own on top: app/presenter.h).
+// services.h — the composition: every service a run is given, put in one ordered list
+// (app/service_list.h, whose table gives the order), for both run modes; a window fills its own
+// places from the window module (app/presenter.h).
 //
-// The stand-ins of runs without a device or store live in backends/headless/; game code finds
-// every service through engine.service<T>() (or the engine's short accessors for the ones every
-// run has).
+// Two lifetimes: what the run keeps for as long as any of its engines lives (the settings, assets,
+// device, store, fonts, the rigid-body world, the play services that keep the player signed in) is
+// owned here and outlives every engine; what is made for one engine (downloads, the UI toolkit's
+// services, the recording debug GUI, the ad network) is owned by that engine's list and ends, last
+// place first, before the engine does.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/options.h"
+#include "app/service_list.h"
 #include "platform/runtime/asset_library.h"
 #include "platform/settings.h"
 
 namespace flick {
 
-class Ads;
 class Device;
+class EmbeddedPlayService;
 class Engine;
-class HeadlessUi;
+class FontLookup;
+class Http;
+class HttpPlayServices;
 class ImageDecoder;
 class PhysicsWorld;
 class PrefStore;
 class ReportingPrefStore;
-class FontLookup;
-class Http;
 class SystemLinkHandler;
-class EmbeddedPlayService;
-class HttpPlayServices;
 
 // The settings file of the assets folder with the command line's --set overrides, as the game
 // reads it; false with a usage error.
 bool load_settings(const Options& options, Settings& settings, std::string* error);
 
-// What a run owns for as long as its engines live.
 class RunServices {
  public:
   // The assets folder the command line names.
@@ -50,18 +50,17 @@ class RunServices {
   // file); false with the error.
   bool open_prefs(std::string* error);
 
-  // Gives an engine every service of a run: the store (a throwaway one in memory until
-  // open_prefs(); a failure of the opened store during play is an error line, not an abort), device, settings, assets,
-  // the image decoder and the link opener; with `play` also the font lookup (fonts are checked headless as in a
-  // window), the rigid-body world, the local ad network, the UI event system and the recording debug GUI, which are
-  // returned: keep them while the engine lives. The engine must not outlive this.
-  std::unique_ptr<HeadlessUi> install(Engine& engine, bool play);
-  // Takes back what install() gave a playing engine that must not outlive the engine (the
-  // downloads in flight, the link handler); call it before the engine ends.
-  void end_play(Engine& engine);
-
-  // The play services of every playing engine (kept signed in for the whole process).
-  HttpPlayServices* play_services() const { return play_.get(); }
+  // The services of an engine that only makes scenes (the check of the first scene, --validate):
+  // the store (a throwaway one in memory until open_prefs()), device, settings, assets and the
+  // image decoder.
+  void compose_core(ServiceList& list);
+  // Every service of the playing engine: the core ones, then (at their places) the link opener
+  // (a played window only), downloads, the play services, the font lookup (fonts are checked
+  // headless as in a window), the rigid-body world, the UI toolkit's overlay layer and event
+  // system, the recording debug GUI and the local ad network. A failure of the opened store
+  // during play is an error line, not an abort. Returns the downloads, which the run pumps
+  // before each frame.
+  Http& compose_play(ServiceList& list, Engine& engine);
 
   Settings settings;
   AssetLibrary assets;
@@ -69,18 +68,18 @@ class RunServices {
   std::unique_ptr<PrefStore> prefs;
 
  private:
+  PrefStore& store();
+  HttpPlayServices& play_services(Http& http, Engine& engine);
+
+  const Options& options_;
   std::unique_ptr<PrefStore> scratch_prefs_;
   std::unique_ptr<ReportingPrefStore> reported_prefs_;  // `prefs` as the game sees it
-  std::unique_ptr<FontLookup> fonts_;
   std::unique_ptr<ImageDecoder> images_;
   std::unique_ptr<SystemLinkHandler> links_;
-  std::unique_ptr<Http> http_;
-  std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<Ads> ads_;  // the local ad network (backends/local_ads/)
+  std::unique_ptr<FontLookup> fonts_;
+  std::unique_ptr<PhysicsWorld> physics_;  // outlives every body of every engine
   std::unique_ptr<EmbeddedPlayService> embedded_play_;
   std::unique_ptr<HttpPlayServices> play_;
-  void install_play_services(Engine& engine);
-  const Options& options_;
 };
 
 }  // namespace flick

@@ -7,9 +7,8 @@
 //   gui LABEL           presses, in the next frame it is drawn, the first debug-GUI button drawn
 //                       with exactly that label
 // PATH and LABEL are the rest of the line, words joined by single spaces. A path that is not an
-// active control when its event applies is an error line and the run goes on.
-#include "app/ui_verbs.h"
-
+// active control when its event applies is an error line and the run goes on. The verbs register
+// with the others when the program starts; the services they drive are the run's (app/services.h).
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "app/input_script.h"
 #include "backends/headless/headless_debug_gui.h"
 #include "platform/runtime/engine.h"
-#include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -109,19 +107,6 @@ void gui(VerbContext& c, const ScriptEvent& e) {
   return true;
 }();
 
-class HeadlessUiServices : public HeadlessUi {
- public:
-  // The overlay layer first: it takes the input of a covered frame before the event system reads it.
-  explicit HeadlessUiServices(Engine& engine) : overlays_(engine), events_(engine), gui_(engine) {}
-
- private:
-  OverlayLayer overlays_;
-  UIEventSystem events_;
-  HeadlessDebugGui gui_;
-};
-
 }  // namespace
-
-std::unique_ptr<HeadlessUi> install_headless_ui(Engine& engine) { return std::make_unique<HeadlessUiServices>(engine); }
 
 }  // namespace flick

@@ -129,19 +129,72 @@ TEST(Windowed, ScreenshotUsageErrors) {
   }
 }
 
-TEST(Windowed, AnUnwritableScreenshotIsAnErrorAndTheLogFileHasTheRun) {
+TEST(Windowed, AnUnwritableScreenshotIsAnError) {
   TempDir dir;
   ProcessResult r = shoot(dir, dir.file("no/such/dir/x.png"), "--frames 2");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.output.find("error: --screenshot: cannot write"), std::string::npos) << r.output;
-  std::string log = read_text_file(dir.file("flickgame/flickgame.log"));
-  EXPECT_NE(log.find("window: offscreen"), std::string::npos) << log;
+}
+
+// With no display, SDL would fall back to its offscreen driver and the game would play unseen:
+// only a screenshot, or a driver named in SDL_VIDEODRIVER, may run so.
+TEST(Windowed, WithoutADisplayOnlyAScreenshotOrANamedDriverRunsOffscreen) {
+  TempDir dir;
+  const std::string no_display =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+      "LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true XDG_STATE_HOME=" +
+      dir.path() + " " + sanitizer_env() + "timeout 60 " + kBin + " --assets " + kAssets +
+      " --scene Window --frames 2 ";
+  ProcessResult played = run_process(no_display + "--prefs " + dir.file("p.db"));
+  EXPECT_EQ(played.exit_code, 2) << played.output;
+  EXPECT_NE(played.output.find("no display? run with --headless"), std::string::npos) << played.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("p.db")));
+
+  ProcessResult shot = run_process(no_display + "--prefs :memory: --screenshot " + dir.file("s.png"));
+  EXPECT_EQ(shot.exit_code, 0) << shot.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("s.png")));
+}
+
+// A game played in a window logs to the player's log file from its first line; the run before is
+// kept as flickgame.log.old; tool runs (a screenshot, a throwaway store) leave both alone.
+TEST(Windowed, ThePlayersLogFileHasEachPlayedRunAndToolRunsLeaveItAlone) {
+  TempDir dir;
   namespace fs = std::filesystem;
-  EXPECT_EQ(fs::status(dir.file("flickgame")).permissions() & fs::perms::mask, fs::perms::owner_all);
-  EXPECT_EQ(fs::status(dir.file("flickgame/flickgame.log")).permissions() & fs::perms::mask,
-            fs::perms::owner_read | fs::perms::owner_write)
+  const std::string log = dir.file("state/flickgame/flickgame.log");
+  auto play = [&](const std::string& args) {
+    return run_process(windowed_env(dir.file("state")) + "timeout 60 " + kBin + " --assets " + kAssets +
+                       " --scene Window --seconds 0.3 " + args);
+  };
+  ProcessResult first = play("--prefs " + dir.file("p.db") + " --seed 1");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  std::string first_log = read_text_file(log);
+  EXPECT_EQ(first_log, first.output) << "every line, from the first of the start-up";
+  EXPECT_NE(first_log.find("window: offscreen"), std::string::npos) << first_log;
+  EXPECT_EQ(fs::status(dir.file("state/flickgame")).permissions() & fs::perms::mask, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(log).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write)
       << "the log is the user's alone";
-  EXPECT_NE(log.find("error: --screenshot: cannot write"), std::string::npos) << log;
+
+  ProcessResult tool = play("--prefs :memory:");
+  ASSERT_EQ(tool.exit_code, 0) << tool.output;
+  ProcessResult shot = play("--prefs " + dir.file("p.db") + " --screenshot " + dir.file("s.png"));
+  ASSERT_EQ(shot.exit_code, 0) << shot.output;
+  EXPECT_EQ(read_text_file(log), first_log) << "tool runs write no log file";
+  EXPECT_FALSE(fs::exists(log + ".old"));
+
+  ProcessResult second = play("--prefs " + dir.file("p.db"));
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_EQ(read_text_file(log + ".old"), first_log) << "the last run's log is kept";
+  EXPECT_EQ(read_text_file(log), second.output);
+}
+
+TEST(Windowed, ALogFileThatCannotBeOpenedIsOneLineAndThePlayGoesOn) {
+  TempDir dir;
+  std::ofstream(dir.file("state")) << "a file where the folder should be\n";
+  ProcessResult r = run_process(windowed_env(dir.file("state")) + "timeout 60 " + kBin + " --assets " + kAssets +
+                                " --scene Window --seconds 0.3 --prefs " + dir.file("p.db"));
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(count_lines(r.output, "error: log file: cannot write "), 1) << r.output;
+  EXPECT_NE(r.output.find("this run logs to standard output only"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ using Lines = std::vector<std::string>;
 
 TEST(HeadlessDebugGui, PressesTheFirstButtonWithTheLabelInTheNextFrameItIsDrawn) {
   TestWorld w;
-  HeadlessDebugGui gui(w.engine());
+  HeadlessDebugGui& gui = w.add_service<DebugGui, HeadlessDebugGui>(std::make_unique<HeadlessDebugGui>(w.engine()));
   w.add_scene("S", R"({"objects": [{"name": "Panel", "components": [{"type": "GuiPanelProbe", "showing": false}]}]})");
   w.load("S");
   w.run_frames(1);
@@ -68,7 +68,6 @@ TEST(HeadlessDebugGui, PressesTheFirstButtonWithTheLabelInTheNextFrameItIsDrawn)
 TEST(HeadlessDebugGui, ASnapshotAfterTheGuiIsGoneHasAnEmptySection) {
   TestWorld w;
   { HeadlessDebugGui gui(w.engine()); }
-  EXPECT_EQ(w.engine().debug_gui(), nullptr);
   auto snap = nlohmann::json::parse(w.snapshot());
   EXPECT_TRUE(snap["gui"].is_null());
 }

@@ -53,7 +53,7 @@ struct NetWorld {
     w.settings().set("ads_fill", fill);
     w.settings().set("ads_latency", latency);
     w.engine().provide<ImageDecoder>(&decoder);
-    layer = std::make_unique<OverlayLayer>(w.engine());
+    layer = &w.add_service(std::make_unique<OverlayLayer>(w.engine()));
     net = std::make_unique<LocalAdNetwork>(w.engine());
     w.engine().provide<Ads>(net.get());
     net->subscribe(&listener);
@@ -67,7 +67,7 @@ struct NetWorld {
   std::unique_ptr<LocalAdNetwork> net;
   Listener listener;
   TestWorld w{FLICK_ASSETS_DIR};
-  std::unique_ptr<OverlayLayer> layer;
+  OverlayLayer* layer = nullptr;
 };
 
 TEST(LocalAdNetwork, UnitIdsHaveTheNetworksForm) {

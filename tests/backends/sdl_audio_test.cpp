@@ -27,12 +27,14 @@ int loudest_sample(const char* scene, const std::string& file, TestWorld& w) {
   int loudest = 0;
   {
     SdlAudio audio(w.engine());
+    w.engine().provide<SdlAudio>(&audio);
     EXPECT_TRUE(audio.has_device());
     for (int i = 0; i < 24; ++i) {
       w.run_frames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     EXPECT_EQ(audio.voices_playing(), 1);
+    w.engine().provide<SdlAudio>(nullptr);
   }
   std::string raw = testing::read_text_file(file);
   for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
@@ -64,7 +66,7 @@ TEST(SdlAudio, AMissingClipIsOneErrorLineAndNoSoundDeviceIsNoFault) {
   TestWorld w(FLICK_TEST_DATA_DIR "/window_assets");
   w.add_scene("S", R"({"objects": [{"name": "Music", "components": [{"type": "AudioSource", "clip": "beep"}]}]})");
   w.load("S");
-  SdlAudio audio(w.engine());
+  SdlAudio& audio = w.add_service(std::make_unique<SdlAudio>(w.engine()));
   // The clip's file disappears from under the source: one error line, silence, no crash.
   w.engine().find("Music")->get_component<AudioSource>()->clip.name = "gone";
   w.run_frames(3);

@@ -105,6 +105,19 @@ class TestWorld {
     engine_->provide<PhysicsWorld>(physics_.get());
     return *physics_;
   }
+  // Gives the engine a service, provided under each of the types As (T when none is named), that
+  // lives as long as this test world (past its engine). Services that take part in the frame run
+  // in the order they are given, as a run's service list orders them.
+  template <class... As, class T>
+  T& add_service(std::unique_ptr<T> service) {
+    T* raw = service.get();
+    if constexpr (sizeof...(As) == 0)
+      engine_->provide<T>(raw);
+    else
+      (engine_->provide<As>(raw), ...);
+    services_.push_back(std::shared_ptr<void>(std::move(service)));
+    return *raw;
+  }
 
  private:
   std::unique_ptr<PrefStore> prefs_;
@@ -112,7 +125,8 @@ class TestWorld {
   Settings settings_;
   AssetLibrary assets_;
   CaptureSink log_;
-  std::unique_ptr<PhysicsWorld> physics_;  // outlives the engine
+  std::unique_ptr<PhysicsWorld> physics_;        // outlives the engine
+  std::vector<std::shared_ptr<void>> services_;  // outlive the engine
   std::unique_ptr<Engine> engine_;
 };
 

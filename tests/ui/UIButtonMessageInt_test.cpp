@@ -49,7 +49,7 @@ class IntButton : public ::testing::Test {
   }
 
   TestWorld w;
-  UIEventSystem events{w.engine()};
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
 };
 
 struct TriggerCase {
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IntButtonSelect,
 
 TEST(IntButtonTargets, EmptyNameLeavesTargetAloneAbsentTargetBecomesSelfMissingReceiverIsSilent) {
   TestWorld w;
-  UIEventSystem events(w.engine());
+  w.add_service(std::make_unique<UIEventSystem>(w.engine()));
   w.add_scene("S", R"({"objects": [
     {"name": "Quiet", "components": [{"type": "UISprite", "offset": [-200, 0]}, {"type": "UIControl"},
                                      {"type": "UIButtonMessageInt", "num": 3, "functionName": ""},
@@ -194,7 +194,7 @@ TEST(IntButtonTargets, EmptyNameLeavesTargetAloneAbsentTargetBecomesSelfMissingR
 
 TEST(IntButtonTargets, IncludeChildrenReachesTheTargetAndItsActiveChildrenAndTwoNumbersShareOneOperation) {
   TestWorld w;
-  UIEventSystem events(w.engine());
+  w.add_service(std::make_unique<UIEventSystem>(w.engine()));
   w.add_scene("S", R"({"objects": [
     {"name": "Group", "components": [{"type": "DebugLogMessage", "text": "Group"}], "children": [
       {"name": "A", "components": [{"type": "DebugLogMessage", "text": "A"}]},

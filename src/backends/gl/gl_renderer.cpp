@@ -60,11 +60,9 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
   m.fallback.desc = fallback_material();
   // The game's left-handed view flips the screen's winding: outward faces turn clockwise.
   glFrontFace(GL_CW);
-  engine_.provide<GlRenderer>(this);
 }
 
 GlRenderer::~GlRenderer() {
-  if (engine_.service<GlRenderer>() == this) engine_.provide<GlRenderer>(nullptr);
   if (!impl_) return;
   Impl& m = *impl_;
   m.destroy_framebuffers();

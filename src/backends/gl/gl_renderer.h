@@ -44,7 +44,8 @@ struct GlRendererOptions {
 
 class GlRenderer : public FrameService {
  public:
-  // Needs a current GL context. Joins the engine's frame; check ok() before use.
+  // Needs a current GL context; check ok() before use. The window's composition provides it
+  // (engine.provide<GlRenderer>), which joins it to the frame.
   GlRenderer(Engine& engine, const GlRendererOptions& options);
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;

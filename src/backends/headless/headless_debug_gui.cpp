@@ -21,9 +21,6 @@ Json rect_json(const GuiRect& r) { return Json::array({r.x, r.y, r.width, r.heig
 }  // namespace
 
 HeadlessDebugGui::HeadlessDebugGui(Engine& engine) : engine_(engine), state_(std::make_shared<State>()) {
-  // Under its own type too, so that the `gui` verb finds it behind a drawn overlay.
-  engine_.provide<DebugGui>(this);
-  engine_.provide<HeadlessDebugGui>(this);
   std::weak_ptr<State> watch = state_;
   engine_.add_snapshot_section("gui", [watch](Json& out) {
     auto state = watch.lock();
@@ -45,10 +42,7 @@ HeadlessDebugGui::HeadlessDebugGui(Engine& engine) : engine_(engine), state_(std
   });
 }
 
-HeadlessDebugGui::~HeadlessDebugGui() {
-  if (engine_.service<HeadlessDebugGui>() == this) engine_.provide<HeadlessDebugGui>(nullptr);
-  if (engine_.debug_gui() == this) engine_.provide<DebugGui>(nullptr);
-}
+HeadlessDebugGui::~HeadlessDebugGui() = default;
 
 bool HeadlessDebugGui::button(GuiRect rect, std::string_view label) {
   State& s = *state_;

@@ -24,7 +24,8 @@ class HeadlessDebugGui : public DebugGui, public FrameService {
     bool pressed = false;  // a button that reported a press this frame
   };
 
-  // Becomes the engine's debug GUI and adds the "gui" snapshot section.
+  // Adds the "gui" snapshot section to `engine`. The run's composition provides it as the engine's
+  // DebugGui and as HeadlessDebugGui (app/service_list.h).
   explicit HeadlessDebugGui(Engine& engine);
   ~HeadlessDebugGui() override;
   HeadlessDebugGui(const HeadlessDebugGui&) = delete;

@@ -22,9 +22,7 @@ const char* const kOverlayFont = "/usr/share/fonts/truetype/noto/NotoSans-Regula
 }  // namespace
 
 ImGuiDebugGui::ImGuiDebugGui(Engine& engine, bool gles, DebugGui* recorder)
-    : engine_(engine), recorder_(recorder), gles_(gles) {
-  engine_.provide<DebugGui>(this);
-}
+    : engine_(engine), recorder_(recorder), gles_(gles) {}
 
 // Dear ImGui starts with the first button or label drawn, so a game that draws none pays
 // nothing for it at start-up.
@@ -55,7 +53,6 @@ bool ImGuiDebugGui::start() {
 }
 
 ImGuiDebugGui::~ImGuiDebugGui() {
-  if (engine_.debug_gui() == this) engine_.provide<DebugGui>(recorder_);
   if (!ok_) return;
   if (in_frame_) ImGui::EndFrame();
   ImGui_ImplOpenGL3_Shutdown();

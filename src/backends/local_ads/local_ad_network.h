@@ -50,7 +50,7 @@ class LocalAdNetwork : public Ads, public FrameService {
   static constexpr double kRewardAmount = 1;
 
   // Reads the settings `ads_latency` and `ads_fill` in the first frame (a bad value: one error
-  // line, the default). The caller provides it to the engine (engine.provide<Ads>); it must outlive the engine.
+  // line, the default). The run's composition provides it (engine.provide<Ads>) and ends it before the engine.
   explicit LocalAdNetwork(Engine& engine);
   ~LocalAdNetwork() override;
   LocalAdNetwork(const LocalAdNetwork&) = delete;

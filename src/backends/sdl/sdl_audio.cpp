@@ -27,7 +27,6 @@ void collect(GameObject& o, std::vector<AudioSource*>& out) {
 }  // namespace
 
 SdlAudio::SdlAudio(Engine& engine) : engine_(engine) {
-  engine_.provide<SdlAudio>(this);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine_.log().info(std::string("audio: no sound device (") + SDL_GetError() + "); the game runs silent");
     return;
@@ -43,7 +42,6 @@ SdlAudio::SdlAudio(Engine& engine) : engine_(engine) {
 }
 
 SdlAudio::~SdlAudio() {
-  if (engine_.service<SdlAudio>() == this) engine_.provide<SdlAudio>(nullptr);
   if (!open_) return;
   Mix_HaltMusic();
   Mix_HaltChannel(-1);

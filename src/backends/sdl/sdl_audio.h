@@ -26,7 +26,8 @@ class Engine;
 
 class SdlAudio : public FrameService {
  public:
-  // Opens the sound device and joins the engine's frame.
+  // Opens the sound device. The window's composition provides it (engine.provide<SdlAudio>), which
+  // joins it to the frame.
   explicit SdlAudio(Engine& engine);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;

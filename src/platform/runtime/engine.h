@@ -3,8 +3,8 @@
 //
 // One Engine runs the game. Every platform service reaches it one way: provide<T>(service), and
 // game code finds it one way: service<T>() (the short accessors below are that call, spelled
-// shorter). The application's composition (app/services.cpp) provides every service a run mode
-// needs; run_frame() is called once per frame.
+// shorter). The application's composition provides every service a run mode needs, from one
+// ordered list (app/service_list.h); run_frame() is called once per frame.
 #pragma once
 
 #include <cstdint>

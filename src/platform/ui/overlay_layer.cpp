@@ -6,11 +6,9 @@
 
 namespace flick {
 
-OverlayLayer::OverlayLayer(Engine& engine) : engine_(engine) { engine_.provide<OverlayLayer>(this); }
+OverlayLayer::OverlayLayer(Engine& engine) : engine_(engine) {}
 
-OverlayLayer::~OverlayLayer() {
-  if (engine_.service<OverlayLayer>() == this) engine_.provide<OverlayLayer>(nullptr);
-}
+OverlayLayer::~OverlayLayer() = default;
 
 void OverlayLayer::push(Component& owner, GameObject& root) {
   pop(owner);

@@ -30,7 +30,8 @@ class GameObject;
 
 class OverlayLayer : public FrameService {
  public:
-  // Joins the engine's frame and becomes engine.service<OverlayLayer>() until destroyed.
+  // For `engine`; the run's composition provides it (app/service_list.h), which joins it to the
+  // frame, and takes it back before it ends.
   explicit OverlayLayer(Engine& engine);
   ~OverlayLayer() override;
   OverlayLayer(const OverlayLayer&) = delete;

@@ -32,11 +32,9 @@ const char* input_scheme_name(InputScheme scheme) {
   return "?";
 }
 
-UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) { engine_.provide<UIEventSystem>(this); }
+UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) {}
 
-UIEventSystem::~UIEventSystem() {
-  if (engine_.service<UIEventSystem>() == this) engine_.provide<UIEventSystem>(nullptr);
-}
+UIEventSystem::~UIEventSystem() = default;
 
 UIControl* UIEventSystem::control_at(Vec2 point) const {
   UIControl* best = nullptr;

@@ -34,7 +34,8 @@ class UIEventSystem : public FrameService {
   // Longest time between two clicks on one control that still makes a double-click.
   static constexpr std::int64_t kDoubleClickMicros = 500'000;
 
-  // Joins the engine's frame and becomes engine.service<UIEventSystem>() until destroyed.
+  // For `engine`; the run's composition provides it (app/service_list.h), which joins it to the
+  // frame, and takes it back before it ends.
   explicit UIEventSystem(Engine& engine);
   ~UIEventSystem() override;
   UIEventSystem(const UIEventSystem&) = delete;

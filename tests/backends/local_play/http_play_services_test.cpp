@@ -47,6 +47,7 @@ class Game {
     Engine& e = w_.engine();
     e.set_trace(&trace_);
     e.provide<Http>(&http_);
+    e.provide<OverlayLayer>(&overlays_);
     service_.register_on(http_, e.log());
     play_.attach(e);
     e.provide<PlayServices>(&play_);
@@ -57,6 +58,7 @@ class Game {
     w_.engine().provide<PlayServices>(nullptr);
     play_.detach();
     w_.engine().provide<Http>(nullptr);
+    w_.engine().provide<OverlayLayer>(nullptr);
     w_.engine().set_trace(nullptr);
   }
   TestWorld& world() { return w_; }

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/input_script.h"
-#include "app/ui_verbs.h"
+#include "backends/headless/headless_debug_gui.h"
 #include "match/match_fixture.h"
+#include "platform/ui/ui_event_system.h"
 
 namespace flick::testing {
 
@@ -62,8 +63,10 @@ class Overlays : public MatchTest {
  protected:
   Overlays() {
     w.add_scene("OverlayMatch", overlay_match_scene());
-    ui = install_headless_ui(engine());
-    layer = engine().service<OverlayLayer>();
+    // The UI services of a headless run, in the run's order (app/service_list.h).
+    layer = &w.add_service(std::make_unique<OverlayLayer>(engine()));
+    w.add_service(std::make_unique<UIEventSystem>(engine()));
+    w.add_service<DebugGui, HeadlessDebugGui>(std::make_unique<HeadlessDebugGui>(engine()));
   }
   void SetUp() override {
     ASSERT_NE(layer, nullptr);
@@ -100,7 +103,6 @@ class Overlays : public MatchTest {
     return lines;
   }
 
-  std::unique_ptr<HeadlessUi> ui;
   OverlayLayer* layer = nullptr;
   std::vector<ScriptEvent> script;
 };

@@ -37,7 +37,7 @@ class BackKey : public ::testing::Test {
   GameObject& object(const char* name) { return *w.engine().roots()[std::string(name) == "Open" ? 1 : 2]; }
 
   TestWorld w;
-  UIEventSystem events{w.engine()};
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
 };
 
 TEST_F(BackKey, OnePressClicksTheFirstHittableControlOnly) {

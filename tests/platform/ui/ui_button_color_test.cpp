@@ -41,7 +41,7 @@ class ButtonColor : public ::testing::Test {
   }
 
   TestWorld w;
-  UIEventSystem events{w.engine()};
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
   GameObject* play = nullptr;  // kept: a hidden object is not found by path
 };
 

@@ -34,7 +34,7 @@ class ToolkitButton : public ::testing::Test {
   }
 
   TestWorld w;
-  UIEventSystem events{w.engine()};
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
 };
 
 TEST_F(ToolkitButton, ClickCallsTheOperationWithTheSendingControlOrWithNothing) {

@@ -73,7 +73,7 @@ class UIEvents : public ::testing::Test {
   GameObject& object(const char* name) { return *w.engine().find(name); }
 
   TestWorld w;
-  UIEventSystem events{w.engine()};
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
 };
 
 TEST_F(UIEvents, MouseHoverFollowsThePointerAndAClickNeedsDownAndUpOnOneControl) {
@@ -155,7 +155,7 @@ TEST_F(UIEvents, HiddenControlsAreNotHitAndAControlShownUnderThePointerIsHighlig
 
 TEST(UIHitTest, HighestDepthWinsThenTheLaterObjectAndAControlNeedsAWidget) {
   TestWorld w;
-  UIEventSystem events(w.engine());
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
   w.add_scene("S", R"({"objects": [
     {"name": "Top", "components": [{"type": "UIWidget", "offset": [50, 0], "depth": 1}, {"type": "UIControl"}]},
     {"name": "Base", "components": [{"type": "UIWidget"}, {"type": "UIControl"}]},
