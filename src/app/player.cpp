@@ -1,6 +1,5 @@
 #include "app/player.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "app/trace_file.h"
 #include "app/ui_verbs.h"
 #include "platform/http.h"
+#include "platform/log.h"
 #include "platform/module.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scene_builder.h"
@@ -28,11 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct PrefWrite {
-  std::string key;
-  std::variant<std::int32_t, std::string> value;
-};
-
 bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -42,32 +37,9 @@ bool read_file(const std::string& path, std::string& out) {
   return true;
 }
 
-// KEY=int:N or KEY=str:TEXT. The key ends at the first "=int:" or "=str:", so a key may hold "=".
-bool parse_pref_write(const std::string& text, PrefWrite& out, std::string& error) {
-  std::size_t as_int = text.find("=int:"), as_str = text.find("=str:");
-  std::size_t eq = std::min(as_int, as_str);
-  if (eq == std::string::npos) {
-    error = "--pref: expected KEY=int:N or KEY=str:TEXT, got \"" + text + "\"";
-    return false;
-  }
-  out.key = text.substr(0, eq);
-  std::string value = text.substr(eq + 5);
-  if (eq == as_int) {
-    std::int32_t v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
-      error = "--pref: \"" + value + "\" is not a 32-bit integer (in \"" + text + "\")";
-      return false;
-    }
-    out.value = v;
-    return true;
-  }
-  out.value = value;
-  return true;
-}
-
+// A usage error: one line, whatever the message quotes from outside.
 int fail(LogSink& out, const std::string& message) {
-  out.write_line("error: " + message);
+  out.write_line("error: " + one_line(message));
   return 2;
 }
 
@@ -182,10 +154,10 @@ int run_game(const Options& o, LogSink& out) {
     if (!read_file(o.input, text)) return fail(out, o.input + ": cannot read the input script");
     if (!parse_input_script(o.input, text, script, &error)) return fail(out, error);
   }
-  std::vector<PrefWrite> writes;
+  std::vector<PrefAssignment> writes;
   for (const std::string& w : o.pref_writes) {
     writes.emplace_back();
-    if (!parse_pref_write(w, writes.back(), error)) return fail(out, error);
+    if (!parse_pref_assignment(w, writes.back(), error)) return fail(out, "--pref: " + error);
   }
   std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
   {
@@ -220,7 +192,7 @@ int run_game(const Options& o, LogSink& out) {
   engine.random().seed(o.seed ? *o.seed : std::random_device{}());
   Hooks hooks(engine, &out, trace.get());
 
-  for (const PrefWrite& w : writes) {
+  for (const PrefAssignment& w : writes) {
     try {
       if (auto* i = std::get_if<std::int32_t>(&w.value))
         services.prefs->set_int(w.key, *i);
