@@ -166,6 +166,7 @@ int run_game(const Options& o, LogSink& out) {
     Engine probe;
     services.install(probe, false);
     if (!probe.check_scene(first, &error)) return fail(out, error);
+    if (!probe.check_live_object_cap(&error)) return fail(out, error);
   }
 
   std::unique_ptr<TraceFile> trace;  // closed by scope
