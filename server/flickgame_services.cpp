@@ -18,6 +18,7 @@
 
 #include "services/content_folder.h"
 #include "services/dispatcher.h"
+#include "services/storage_address.h"
 
 namespace {
 

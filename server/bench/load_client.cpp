@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "services/leaderboard_service.h"
+#include "services/storage_address.h"
 
 namespace {
 

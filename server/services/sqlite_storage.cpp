@@ -126,6 +126,15 @@ std::string text_column(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
+std::unique_ptr<Storage> open_sqlite_storage(const std::string& address) {
+  constexpr std::string_view kScheme = "sqlite:";
+  if (address.rfind(kScheme, 0) != 0)
+    throw StorageError("storage \"" + address + "\": expected sqlite:PATH or sqlite::memory:");
+  std::string path = address.substr(kScheme.size());
+  if (path.empty()) throw StorageError("storage \"" + address + "\": the SQLite file is missing");
+  return std::make_unique<SqliteStorage>(path);
+}
+
 SqliteStorage::SqliteStorage(const std::string& path) : path_(path), in_memory_(path == ":memory:") {
   std::unique_ptr<Connection> first = open_connection();
   first->exec(kSchema);

@@ -57,4 +57,7 @@ class SqliteStorage final : public Storage {
   int open_count_ = 0;
 };
 
+// Opens "sqlite:PATH" (a file, created when missing) or "sqlite::memory:"; throws StorageError for any other address.
+std::unique_ptr<Storage> open_sqlite_storage(const std::string& address);
+
 }  // namespace flick::services

@@ -81,9 +81,4 @@ class Storage {
                                                        int window_seconds) = 0;
 };
 
-// Opens a store from its address: "sqlite:PATH" (a file, created when missing), "sqlite::memory:" (nothing kept
-// past the process) or "redis://HOST:PORT" (optionally followed by "/PREFIX", the prefix of every key; default
-// "flick:"). Throws StorageError when the address is malformed or the store cannot be opened.
-std::unique_ptr<Storage> open_storage(const std::string& address);
-
 }  // namespace flick::services

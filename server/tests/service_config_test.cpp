@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/storage.h"
+#include "services/storage_address.h"
 
 namespace flick::services::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/storage.h"
+#include "services/storage_address.h"
 
 #include <charconv>
 
@@ -8,13 +8,9 @@
 namespace flick::services {
 
 std::unique_ptr<Storage> open_storage(const std::string& address) {
-  const std::string sqlite = "sqlite:";
+  const std::string_view sqlite = "sqlite:";
   const std::string redis = "redis://";
-  if (address.rfind(sqlite, 0) == 0) {
-    std::string path = address.substr(sqlite.size());
-    if (path.empty()) throw StorageError("storage \"" + address + "\": the SQLite file is missing");
-    return std::make_unique<SqliteStorage>(path);
-  }
+  if (address.rfind(sqlite, 0) == 0) return open_sqlite_storage(address);
   if (address.rfind(redis, 0) == 0) {
     std::string rest = address.substr(redis.size());
     std::string prefix = "flick:";
