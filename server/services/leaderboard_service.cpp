@@ -1,6 +1,7 @@
 #include "services/leaderboard_service.h"
 
 #include "services/crypto.h"
+#include "services/display_name.h"
 
 namespace flick::services {
 
@@ -15,22 +16,15 @@ bool is_valid_secret(const std::string& secret) {
   return true;
 }
 
-// The JSON reader has already refused ill-formed UTF-8; what is left to refuse is control characters.
-bool is_valid_display_name(const std::string& name) {
-  if (name.size() > 64) return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 }  // namespace
 
 SignIn LeaderboardService::sign_in(const std::string& player_id, const std::string& secret,
                                    const std::string& display_name) {
   if (!is_valid_player_id(player_id)) throw ServiceError(400, "player_id must be 8 to 64 of [A-Za-z0-9_.-]");
   if (!is_valid_secret(secret)) throw ServiceError(400, "secret must be 16 to 256 printable ASCII characters");
-  if (!is_valid_display_name(display_name))
-    throw ServiceError(400, "display_name must be at most 64 bytes without control characters");
+  if (!display_name.empty() && !is_valid_display_name(display_name))
+    throw ServiceError(
+        400, "display_name must be at most 64 bytes of UTF-8 without control, format or separator characters");
   std::string name = display_name.empty() ? "Player " + player_id.substr(player_id.size() - 4) : display_name;
   std::string secret_hash = sha256_hex(secret);
   PlayerRecord stored = storage_.create_player_if_absent({player_id, secret_hash, name});

@@ -52,8 +52,8 @@ class LeaderboardService {
 
   LeaderboardService(const ServiceConfig& config, Storage& storage) : config_(config), storage_(storage) {}
 
-  // Player ids are 8 to 64 of [A-Za-z0-9_.-]; secrets 16 to 256 printable ASCII characters; display names 1 to 64
-  // bytes of UTF-8 without control characters (empty: "Player " and the id's last four characters).
+  // Player ids are 8 to 64 of [A-Za-z0-9_.-]; secrets 16 to 256 printable ASCII characters; display names as
+  // display_name.h says (empty: "Player " and the id's last four characters).
   SignIn sign_in(const std::string& player_id, const std::string& secret, const std::string& display_name);
   // The player the token belongs to; ServiceError 401 otherwise.
   std::string authenticate(const std::string& token);
