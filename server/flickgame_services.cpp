@@ -36,6 +36,7 @@ void serve(const Dispatcher& dispatcher, const ContentFolder* content, const htt
   request.path = in.target.empty() ? in.path : in.target;
   for (const auto& [name, value] : in.headers) request.headers.emplace_back(name, value);
   request.body = in.body;
+  request.client_address = in.remote_addr;
   Response response = content && is_content_path(request.path) ? content->handle(request) : dispatcher.handle(request);
   out.status = response.status;
   for (const auto& [name, value] : response.headers) out.set_header(name, value);
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   }
   DispatcherOptions options;
   options.submissions_per_minute = config.submissions_per_minute;
+  options.sign_ins_per_minute = config.sign_ins_per_minute;
+  options.new_players_per_hour = config.new_players_per_hour;
   options.error_log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   Dispatcher dispatcher(config, *storage, options);
 

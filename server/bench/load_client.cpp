@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -42,7 +43,7 @@ int preload(const std::string& address, const std::string& config_path, int play
     for (int i = next++; i < players; i = next++) {
       char id[32];
       std::snprintf(id, sizeof id, "bench-player-%07d", i);
-      SignIn in = service.sign_in(id, std::string("bench-secret-") + id, "");
+      SignIn in = service.sign_in(id, std::string("bench-secret-") + id, "", std::time(nullptr));
       // Straight to the store: the service's submit also counts the rank, which preloading does not need.
       storage->submit_best(board.id, id, score(random));
       tokens[static_cast<std::size_t>(i)] = in.token;

@@ -18,26 +18,31 @@ bool is_valid_secret(const std::string& secret) {
 
 }  // namespace
 
-SignIn LeaderboardService::sign_in(const std::string& player_id, const std::string& secret,
-                                   const std::string& display_name) {
+void LeaderboardService::check_sign_in(const std::string& player_id, const std::string& secret,
+                                       const std::string& display_name) {
   if (!is_valid_player_id(player_id)) throw ServiceError(400, "player_id must be 8 to 64 of [A-Za-z0-9_.-]");
   if (!is_valid_secret(secret)) throw ServiceError(400, "secret must be 16 to 256 printable ASCII characters");
   if (!display_name.empty() && !is_valid_display_name(display_name))
     throw ServiceError(
         400, "display_name must be at most 64 bytes of UTF-8 without control, format or separator characters");
+}
+
+SignIn LeaderboardService::sign_in(const std::string& player_id, const std::string& secret,
+                                   const std::string& display_name, std::int64_t now) {
+  check_sign_in(player_id, secret, display_name);
   std::string name = display_name.empty() ? "Player " + player_id.substr(player_id.size() - 4) : display_name;
   std::string secret_hash = sha256_hex(secret);
   PlayerRecord stored = storage_.create_player_if_absent({player_id, secret_hash, name});
   if (!same_text(stored.secret_hash, secret_hash)) throw ServiceError(403, "this player is bound to another secret");
   if (stored.display_name != name) storage_.set_display_name(player_id, name);
   std::string token = random_hex(32);
-  storage_.replace_token(player_id, sha256_hex(token));
+  storage_.replace_token(player_id, sha256_hex(token), now, std::int64_t{config_.token_lifetime_days} * 86'400);
   return {player_id, name, token};
 }
 
-std::string LeaderboardService::authenticate(const std::string& token) {
+std::string LeaderboardService::authenticate(const std::string& token, std::int64_t now) {
   if (token.size() != 64) throw ServiceError(401, "a valid bearer token is required");
-  std::optional<std::string> player = storage_.player_for_token(sha256_hex(token));
+  std::optional<std::string> player = storage_.player_for_token(sha256_hex(token), now);
   if (!player) throw ServiceError(401, "a valid bearer token is required");
   return *player;
 }
@@ -53,32 +58,59 @@ Entry LeaderboardService::submit(const std::string& board_id, const std::string&
   if (score < b.min_score || score > b.max_score)
     throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
   Standing s = storage_.submit_best(board_id, player_id, score);
-  return {player_id, "", s.best, 1 + s.better};
+  return {player_id, "", s.best, 1 + s.better, s.players};
 }
 
 Entry LeaderboardService::entry(const std::string& board_id, const std::string& player_id) {
   board(board_id);
-  Entry e{player_id, name_of(player_id), std::nullopt, std::nullopt};
+  Entry e{player_id, name_of(player_id), std::nullopt, std::nullopt, 0};
   if (std::optional<Standing> s = storage_.standing(board_id, player_id)) {
     e.score = s->best;
     e.rank = 1 + s->better;
+    e.players = s->players;
+  } else {
+    e.players = storage_.player_count(board_id);
   }
   return e;
 }
 
-std::vector<Entry> LeaderboardService::top(const std::string& board_id, int count) {
+Entry LeaderboardService::entry_for_token(const std::string& board_id, const std::string& token, std::int64_t now) {
+  board(board_id);
+  if (token.size() != 64) throw ServiceError(401, "a valid bearer token is required");
+  std::optional<TokenEntry> found = storage_.entry_for_token(board_id, sha256_hex(token), now);
+  if (!found) throw ServiceError(401, "a valid bearer token is required");
+  Entry e{found->player_id, found->display_name, std::nullopt, std::nullopt, found->players};
+  if (found->standing) {
+    e.score = found->standing->best;
+    e.rank = 1 + found->standing->better;
+  }
+  return e;
+}
+
+Top LeaderboardService::top(const std::string& board_id, int count) {
   board(board_id);
   if (count < 1 || count > kMaxTop) throw ServiceError(400, "limit must be 1 … " + std::to_string(kMaxTop));
-  std::vector<Entry> entries;
+  std::vector<ScoreRow> rows = storage_.top(board_id, count);
+  std::vector<std::string> ids;
+  for (const ScoreRow& row : rows) ids.push_back(row.player_id);
+  std::vector<std::string> names = storage_.display_names(ids);
+  Top result;
+  result.players = storage_.player_count(board_id);
   std::int64_t rank = 0;
-  std::size_t position = 0;
-  for (const ScoreRow& row : storage_.top(board_id, count)) {
-    ++position;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     // Equal bests share the rank of the first of them.
-    if (entries.empty() || *entries.back().score != row.score) rank = static_cast<std::int64_t>(position);
-    entries.push_back({row.player_id, name_of(row.player_id), row.score, rank});
+    if (result.entries.empty() || *result.entries.back().score != rows[i].score)
+      rank = static_cast<std::int64_t>(i + 1);
+    result.entries.push_back({rows[i].player_id, names[i], rows[i].score, rank, result.players});
   }
-  return entries;
+  return result;
+}
+
+std::vector<std::string> LeaderboardService::remove_scores(const std::string& player_id) {
+  std::vector<std::string> removed;
+  for (const BoardConfig& b : config_.boards)
+    if (storage_.remove_score(b.id, player_id)) removed.push_back(b.id);
+  return removed;
 }
 
 const AchievementConfig& LeaderboardService::achievement(const std::string& achievement_id) const {
