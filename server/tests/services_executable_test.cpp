@@ -42,8 +42,8 @@ TEST(ServicesExecutable, ServesTheApiOverHttpAndStopsOnSigterm) {
     return client.Post("/v1/boards/best_score/scores", {{"Authorization", "Bearer " + token}},
                        json{{"score", score}}.dump(), "application/json");
   };
-  ASSERT_EQ(submit(ann, 40)->status, 200);
-  auto b = submit(bob, 75);
+  ASSERT_EQ(submit(ann, 1)->status, 200);
+  auto b = submit(bob, 2);
   ASSERT_EQ(b->status, 200);
   EXPECT_EQ(json::parse(b->body)["rank"], 1);
   auto me = client.Get("/v1/boards/best_score/me", {{"Authorization", "Bearer " + ann}});
@@ -59,7 +59,7 @@ TEST(ServicesExecutable, ServesTheApiOverHttpAndStopsOnSigterm) {
   // The executable applies the config's limit (10 a minute): Ann has used one.
   int accepted = 1, limited = 0;
   for (int i = 0; i < 12; ++i) {
-    auto r = submit(ann, 41 + i);
+    auto r = submit(ann, i % 4);
     ASSERT_TRUE(r);
     if (r->status == 200) ++accepted;
     if (r->status == 429) ++limited;
@@ -108,8 +108,8 @@ TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
 
   std::string ann = sign_in(a, "player-ann-0001", "secret-of-the-install-0001");
   std::string bob = sign_in(b, "player-bob-0002", "secret-of-the-install-0002");
-  a.Post("/v1/boards/best_score/scores", {{"Authorization", "Bearer " + ann}}, R"({"score": 10})", "application/json");
-  b.Post("/v1/boards/best_score/scores", {{"Authorization", "Bearer " + bob}}, R"({"score": 20})", "application/json");
+  a.Post("/v1/boards/best_score/scores", {{"Authorization", "Bearer " + ann}}, R"({"score": 1})", "application/json");
+  b.Post("/v1/boards/best_score/scores", {{"Authorization", "Bearer " + bob}}, R"({"score": 2})", "application/json");
   // Ann's token, made by the first instance, works on the second; her rank counts Bob's score.
   auto me = b.Get("/v1/boards/best_score/me", {{"Authorization", "Bearer " + ann}});
   ASSERT_TRUE(me);

@@ -105,7 +105,8 @@ void seed_service(const TempDir& dir) {
     store->set_string(HttpPlayServices::kPlayerIdKey, "shotPlayer0042Ab");
     store->set_string(HttpPlayServices::kInstallSecretKey, std::string(64, 'c'));
   }
-  services::ServiceConfig config = services::load_config(FLICK_ASSETS_DIR "/services.json");
+  // The store takes the scores of a wider board than the match's 0 … 3, so that the ranks differ.
+  services::ServiceConfig config = services::load_config(FLICK_TEST_DATA_DIR "/services/wide_board.json");
   auto storage = services::open_sqlite_storage("sqlite:" + dir.file("p-services.sqlite3"));
   services::Dispatcher service(config, *storage);
   const char* names[] = {"Ana",   "Bruno", "Chen", "Dara", "Emil", "Fatou",
