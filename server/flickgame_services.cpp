@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   app.add_option("--threads", threads, "worker threads (each serves one connection at a time)")
       ->check(CLI::Range(1, 1024));
+  StorageOptions storage_options;
+  app.add_flag("--allow-volatile-redis", storage_options.allow_volatile_redis,
+               "accept a Redis without appendonly yes (a restart of it loses acknowledged scores)");
   CLI11_PARSE(app, argc, argv);
 
   std::size_t colon = listen.rfind(':');
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<Storage> storage;
   try {
     config = load_config(config_path);
-    storage = open_storage(storage_address);
+    storage_options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    storage = open_storage(storage_address, storage_options);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << "\n";
     return 2;

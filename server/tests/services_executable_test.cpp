@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "service_processes.h"
@@ -12,8 +14,9 @@ namespace {
 using nlohmann::json;
 
 // Starts the server and reads the port from its first line.
-int start_server(Child& server, const std::vector<std::string>& extra) {
-  std::vector<std::string> argv = {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", FLICK_SERVICES_CONFIG};
+int start_server(Child& server, const std::vector<std::string>& extra,
+                 const std::string& config = FLICK_SERVICES_CONFIG) {
+  std::vector<std::string> argv = {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", config};
   argv.insert(argv.end(), extra.begin(), extra.end());
   if (!server.start(argv)) return 0;
   std::optional<std::string> line = server.read_line();
@@ -21,6 +24,23 @@ int start_server(Child& server, const std::vector<std::string>& extra) {
   if (!line || line->rfind(prefix, 0) != 0) return 0;
   return std::stoi(line->substr(prefix.size()));
 }
+
+// A config file of the test's own, removed at the end.
+class TempConfig {
+ public:
+  explicit TempConfig(const std::string& text) {
+    char name[] = "/tmp/flickconfig-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    path_ = name;
+    std::ofstream(path_) << text;
+  }
+  ~TempConfig() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 std::string sign_in(httplib::Client& client, const std::string& id, const std::string& secret) {
   auto r = client.Post("/v1/sign-in", json{{"player_id", id}, {"secret", secret}}.dump(), "application/json");
@@ -96,7 +116,7 @@ TEST(ServicesExecutable, ServesThePromotionContentOfItsFolder) {
 
 TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
   if (RedisServer::binary().empty()) GTEST_SKIP() << "redis-server is not installed: the shared store is not tested";
-  RedisServer redis;
+  RedisServer redis(true);
   ASSERT_NE(redis.port(), 0);
   std::string address = "redis://127.0.0.1:" + std::to_string(redis.port());
   Child first, second;
@@ -120,6 +140,96 @@ TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
                         "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
+}
+
+TEST(ServicesExecutable, RefusesARedisWithoutAnAppendOnlyFileUnlessAllowed) {
+  if (RedisServer::binary().empty()) GTEST_SKIP() << "redis-server is not installed";
+  RedisServer volatile_redis;
+  ASSERT_NE(volatile_redis.port(), 0);
+  std::string address = "redis://127.0.0.1:" + std::to_string(volatile_redis.port());
+  Child refused;
+  ASSERT_TRUE(refused.start(
+      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", FLICK_SERVICES_CONFIG, "--storage", address},
+      false, true));
+  std::string output;
+  while (std::optional<std::string> line = refused.read_line()) output += *line + "\n";
+  int status = refused.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_NE(output.find("appendonly no"), std::string::npos) << output;
+  EXPECT_NE(output.find("--allow-volatile-redis"), std::string::npos) << output;
+
+  Child allowed;
+  EXPECT_GT(start_server(allowed, {"--storage", address, "--allow-volatile-redis"}), 0);
+}
+
+TEST(ServicesExecutable, AKilledRedisStartedFromTheShippedConfigKeepsEveryAcknowledgedScore) {
+  if (RedisServer::binary().empty()) GTEST_SKIP() << "redis-server is not installed";
+  RedisServer redis(true);  // server/redis.conf, as the README starts it
+  ASSERT_NE(redis.port(), 0);
+  // A wide board and no limits, so that every submission is a new best of its player.
+  TempConfig config(R"({"boards": [{"id": "wide", "max": 1000000000}], "submissions_per_minute": 0,
+                        "sign_ins_per_minute": 0, "new_players_per_hour": 0})");
+  Child server;
+  int port = start_server(server, {"--storage", "redis://127.0.0.1:" + std::to_string(redis.port())}, config.path());
+  ASSERT_GT(port, 0);
+
+  using Clock = std::chrono::steady_clock;
+  struct Ack {
+    Clock::time_point at;
+    std::int64_t score;
+  };
+  constexpr int kPlayers = 8;
+  std::vector<std::string> tokens;
+  {
+    httplib::Client client("127.0.0.1", port);
+    for (int i = 0; i < kPlayers; ++i)
+      tokens.push_back(sign_in(client, "durable-player-" + std::to_string(i), "secret-of-the-install-0001"));
+  }
+  std::vector<std::vector<Ack>> acks(kPlayers);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kPlayers; ++i)
+    clients.emplace_back([&, i] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_read_timeout(5);
+      for (std::int64_t score = 1; !stop; ++score) {
+        auto r = client.Post("/v1/boards/wide/scores", {{"Authorization", "Bearer " + tokens[i]}},
+                             json{{"score", score}}.dump(), "application/json");
+        if (r && r->status == 200) acks[i].push_back({Clock::now(), score});
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  Clock::time_point killed = Clock::now();
+  redis.kill();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stop = true;
+  for (std::thread& t : clients) t.join();
+  ASSERT_TRUE(redis.restart());
+
+  // The server reconnects on its own; each player's best is at least every score acknowledged a second before the
+  // kill (and, the kill leaving the kernel's cache in place, in fact every acknowledged one).
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(5);
+  std::size_t acknowledged = 0;
+  for (int i = 0; i < kPlayers; ++i) {
+    ASSERT_FALSE(acks[i].empty()) << "player " << i << " had no submission acknowledged";
+    acknowledged += acks[i].size();
+    std::int64_t older = 0;
+    for (const Ack& a : acks[i])
+      if (a.at < killed - std::chrono::seconds(1)) older = a.score;
+    std::optional<json> entry;
+    for (auto deadline = Clock::now() + std::chrono::seconds(15); !entry && Clock::now() < deadline;) {
+      auto r = client.Get("/v1/boards/wide/me", {{"Authorization", "Bearer " + tokens[i]}});
+      if (r && r->status == 200)
+        entry = json::parse(r->body);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(entry.has_value()) << "the service did not come back";
+    EXPECT_GE((*entry)["score"].get<std::int64_t>(), older) << "player " << i;
+    EXPECT_GE((*entry)["score"].get<std::int64_t>(), acks[i].back().score) << "player " << i;
+  }
+  EXPECT_GT(acknowledged, 100u);
 }
 
 TEST(ServicesExecutable, BadCommandLinesExitWithUsageErrors) {
