@@ -1,6 +1,7 @@
 // flickgame-services — the leaderboard and achievement service over HTTP/JSON.
 //
 //   flickgame-services --listen 127.0.0.1:8080 --storage sqlite:/var/lib/flick/services.sqlite3 --config FILE
+//   flickgame-services admin remove-player ID --config FILE --storage ADDRESS   (admin_command.h)
 //
 // Every request goes to the same Dispatcher the game can run in-process; this program adds the socket, a thread
 // pool, and the per-player submission limit from the config file. With --listen HOST:0 the system picks the port;
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <thread>
 
+#include "admin_command.h"
 #include "services/content_folder.h"
 #include "services/dispatcher.h"
 #include "services/storage_address.h"
@@ -46,6 +48,8 @@ void serve(const Dispatcher& dispatcher, const ContentFolder* content, const htt
 }  // namespace
 
 int main(int argc, char** argv) {
+  // flickgame-services admin …: the operator's commands (admin_command.h).
+  if (argc > 1 && std::string_view(argv[1]) == "admin") return run_admin(argc - 1, argv + 1);
   CLI::App app{"flickgame-services: the leaderboard and achievement service"};
   std::string listen = "127.0.0.1:8080";
   std::string storage_address = "sqlite::memory:";

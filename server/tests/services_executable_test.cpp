@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -230,6 +231,59 @@ TEST(ServicesExecutable, AKilledRedisStartedFromTheShippedConfigKeepsEveryAcknow
     EXPECT_GE((*entry)["score"].get<std::int64_t>(), acks[i].back().score) << "player " << i;
   }
   EXPECT_GT(acknowledged, 100u);
+}
+
+// Runs a command to its end and gives its exit status and what it printed (both streams).
+std::pair<int, std::string> run_to_end(const std::vector<std::string>& argv) {
+  Child child;
+  if (!child.start(argv, false, true)) return {-1, ""};
+  std::string output;
+  while (std::optional<std::string> line = child.read_line()) output += *line + "\n";
+  int status = child.stop();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(ServicesExecutable, TheOperatorRemovesAPlayersScoresBesideARunningServer) {
+  char folder[] = "/tmp/flickadmin-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string storage = std::string("sqlite:") + folder + "/services.sqlite3";
+  {
+    Child server;
+    int port = start_server(server, {"--storage", storage});
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    std::string ann = sign_in(client, "player-ann-0001", "secret-of-the-install-0001");
+    std::string cheat = sign_in(client, "player-cheat-0002", "secret-of-the-install-0002");
+    for (const auto& [token, score] : {std::pair{ann, 1}, std::pair{cheat, 3}})
+      ASSERT_EQ(client
+                    .Post("/v1/boards/best_score/scores", {{"Authorization", "Bearer " + token}},
+                          json{{"score", score}}.dump(), "application/json")
+                    ->status,
+                200);
+
+    auto [status, output] = run_to_end({FLICK_SERVICES_BINARY, "admin", "remove-player", "player-cheat-0002",
+                                        "--config", FLICK_SERVICES_CONFIG, "--storage", storage});
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("best_score"), std::string::npos) << output;
+    // The running server sees the board without the player at once.
+    auto top = client.Get("/v1/boards/best_score/top");
+    ASSERT_TRUE(top);
+    json board = json::parse(top->body);
+    EXPECT_EQ(board["players"], 1);
+    ASSERT_EQ(board["entries"].size(), 1u);
+    EXPECT_EQ(board["entries"][0]["player_id"], "player-ann-0001");
+    EXPECT_EQ(board["entries"][0]["rank"], 1);
+  }
+  EXPECT_EQ(run_to_end({FLICK_SERVICES_BINARY, "admin", "remove-player", "player-nobody-0003", "--config",
+                        FLICK_SERVICES_CONFIG, "--storage", storage})
+                .first,
+            1);
+  for (const std::vector<std::string>& usage :
+       {std::vector<std::string>{FLICK_SERVICES_BINARY, "admin"},
+        {FLICK_SERVICES_BINARY, "admin", "remove-player", "--config", FLICK_SERVICES_CONFIG, "--storage", storage},
+        {FLICK_SERVICES_BINARY, "admin", "remove-player", "player-ann-0001", "--storage", storage}})
+    EXPECT_EQ(run_to_end(usage).first, 2) << usage.size();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ServicesExecutable, BadCommandLinesExitWithUsageErrors) {
