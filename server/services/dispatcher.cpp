@@ -164,6 +164,8 @@ Response Dispatcher::handle(const Request& request) const {
   if (request.body.size() > kMaxBody) return error_response(413, "the body is larger than 4096 bytes");
   try {
     return route(request);
+  } catch (const LimitError& e) {
+    return too_many(e.what(), e.retry_after());
   } catch (const ServiceError& e) {
     return error_response(e.status(), e.what());
   } catch (const StorageError& e) {
@@ -249,26 +251,21 @@ Response Dispatcher::route(const Request& request) const {
       }
       // POST /v1/boards/BOARD/scores
       if (s[2] == "scores" && only("POST")) {
-        std::string id = player();
-        const BoardConfig& b = service_.board(board);
+        // The body is checked first; then the token, the limit and the best are one step of the store.
+        service_.board(board);
         json body = body_object(request);
         auto it = body.find("score");
         if (it == body.end()) throw ServiceError(400, "\"score\" is missing");
         if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<std::uint64_t>() > INT64_MAX))
           throw ServiceError(400, "\"score\" must be a whole number");
-        std::int64_t score = it->get<std::int64_t>();
-        if (score < b.min_score || score > b.max_score)
-          throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
         text_field(body, "tag", false);
-        if (options_.submissions_per_minute > 0) {
-          if (std::optional<std::int64_t> wait =
-                  service_.storage().admit(id, now(), options_.submissions_per_minute, kMinute))
-            return too_many("at most " + std::to_string(options_.submissions_per_minute) + " submissions per minute",
-                            *wait);
-        }
-        Entry e = service_.submit(board, id, score);
-        return json_response(
-            200, {{"board", board}, {"player_id", id}, {"score", *e.score}, {"rank", *e.rank}, {"players", e.players}});
+        Entry e = service_.submit_for_token(board, bearer_token(request.headers), it->get<std::int64_t>(), now(),
+                                            options_.submissions_per_minute);
+        return json_response(200, {{"board", board},
+                                   {"player_id", e.player_id},
+                                   {"score", *e.score},
+                                   {"rank", *e.rank},
+                                   {"players", e.players}});
       }
     }
     // GET /v1/achievements

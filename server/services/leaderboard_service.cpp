@@ -61,6 +61,24 @@ Entry LeaderboardService::submit(const std::string& board_id, const std::string&
   return {player_id, "", s.best, 1 + s.better, s.players};
 }
 
+Entry LeaderboardService::submit_for_token(const std::string& board_id, const std::string& token, std::int64_t score,
+                                           std::int64_t now, int per_minute) {
+  const BoardConfig& b = board(board_id);
+  if (score < b.min_score || score > b.max_score)
+    throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
+  if (token.size() != 64) throw ServiceError(401, "a valid bearer token is required");
+  TokenSubmission done = storage_.submit_for_token(board_id, sha256_hex(token), now, score, per_minute, 60);
+  switch (done.outcome) {
+    case TokenSubmission::Outcome::kUnauthorized:
+      throw ServiceError(401, "a valid bearer token is required");
+    case TokenSubmission::Outcome::kLimited:
+      throw LimitError("at most " + std::to_string(per_minute) + " submissions per minute", done.retry_after);
+    case TokenSubmission::Outcome::kStored:
+      break;
+  }
+  return {done.player_id, "", done.standing.best, 1 + done.standing.better, done.standing.players};
+}
+
 Entry LeaderboardService::entry(const std::string& board_id, const std::string& player_id) {
   board(board_id);
   Entry e{player_id, name_of(player_id), std::nullopt, std::nullopt, 0};

@@ -29,6 +29,17 @@ class ServiceError : public std::runtime_error {
   int status_;
 };
 
+// 429: a limit is reached; one more fits in `retry_after` seconds.
+class LimitError : public ServiceError {
+ public:
+  LimitError(const std::string& message, std::int64_t retry_after)
+      : ServiceError(429, message), retry_after_(retry_after) {}
+  std::int64_t retry_after() const { return retry_after_; }
+
+ private:
+  std::int64_t retry_after_;
+};
+
 struct SignIn {
   std::string player_id;
   std::string display_name;
@@ -71,6 +82,10 @@ class LeaderboardService {
   const BoardConfig& board(const std::string& board_id) const;  // 404 when unknown
   // Keeps the better of the stored best and `score` (400 outside the board's range); returns the entry after.
   Entry submit(const std::string& board_id, const std::string& player_id, std::int64_t score);
+  // submit for the token's player (401 as authenticate), first admitting it against `per_minute` submissions of
+  // the player in the last minute (0: no limit; LimitError when over it), in one step (one round trip on Redis).
+  Entry submit_for_token(const std::string& board_id, const std::string& token, std::int64_t score, std::int64_t now,
+                         int per_minute);
   Entry entry(const std::string& board_id, const std::string& player_id);
   // The entry of the token's player (401 as authenticate), read with the token check in one step.
   Entry entry_for_token(const std::string& board_id, const std::string& token, std::int64_t now);

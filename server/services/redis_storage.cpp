@@ -153,18 +153,42 @@ return {best, redis.call('ZCOUNT', KEYS[1], '(' .. best, '+inf'), redis.call('ZC
   return script;
 }
 
+// admit(key, now, limit, window, member): storage.h's admit on the sorted set `key`; -1 when admitted, else the
+// seconds until one more fits.
+constexpr const char* kAdmitFunction = R"lua(
+local function admit(key, now, limit, window, member)
+  redis.call('ZREMRANGEBYSCORE', key, '-inf', now - window)
+  if redis.call('ZCARD', key) >= limit then
+    local oldest = redis.call('ZRANGE', key, 0, 0, 'WITHSCORES')
+    return tonumber(oldest[2]) + window - now
+  end
+  redis.call('ZADD', key, now, member)
+  redis.call('EXPIRE', key, window)
+  return -1
+end
+)lua";
+
 // KEYS[1] the subject's admission times; ARGV: now, limit, window, a member unique to this admission.
 const RedisStorage::Script& admit_script() {
-  static const RedisStorage::Script script(R"lua(
-local now, limit, window = tonumber(ARGV[1]), tonumber(ARGV[2]), tonumber(ARGV[3])
-redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now - window)
-if redis.call('ZCARD', KEYS[1]) >= limit then
-  local oldest = redis.call('ZRANGE', KEYS[1], 0, 0, 'WITHSCORES')
-  return tonumber(oldest[2]) + window - now
+  static const RedisStorage::Script script(
+      std::string(kAdmitFunction) +
+      "return admit(KEYS[1], tonumber(ARGV[1]), tonumber(ARGV[2]), tonumber(ARGV[3]), ARGV[4])\n");
+  return script;
+}
+
+// KEYS[1] the token's key, KEYS[2] the board; ARGV[1..3] as kTokenCheck, then the score, the limit (0: none), the
+// window, the prefix of the admission keys and a member unique to this admission. False for no live token,
+// {id, -1, best, better, players} when stored, {id, seconds} when the player is over the limit.
+const RedisStorage::Script& submit_for_token_script() {
+  static const RedisStorage::Script script(std::string(kAdmitFunction) + kTokenCheck + R"lua(
+local limit = tonumber(ARGV[5])
+if limit > 0 then
+  local wait = admit(ARGV[7] .. id, tonumber(ARGV[2]), limit, tonumber(ARGV[6]), ARGV[8])
+  if wait >= 0 then return {id, wait} end
 end
-redis.call('ZADD', KEYS[1], now, ARGV[4])
-redis.call('EXPIRE', KEYS[1], window)
-return -1
+redis.call('ZADD', KEYS[2], 'GT', ARGV[4], id)
+local best = redis.call('ZSCORE', KEYS[2], id)
+return {id, -1, best, redis.call('ZCOUNT', KEYS[2], '(' .. best, '+inf'), redis.call('ZCARD', KEYS[2])}
 )lua");
   return script;
 }
@@ -223,6 +247,7 @@ void RedisStorage::fail(const std::string& reason) {
       backoff_ = std::min<Clock::duration>(backoff_ * 2, kLongestBackoff);
     }
     retry_at_ = now + backoff_;
+    reconnecting_ = false;
     ++failed_while_down_;
     // The other connections went to the same server: drop them rather than fail on each in turn.
     for (redisContext* c : idle_) redisFree(c);
@@ -245,27 +270,31 @@ redisContext* RedisStorage::acquire() {
         ++failed_while_down_;
         throw StorageError("redis: " + where() + " is unreachable", static_cast<bool>(log_));
       }
+      // This thread tries; the outage ends when its command has an answer (recovered()).
       reconnecting_ = true;
     }
   }
   std::string reason;
   redisContext* c = connect(&reason);
+  if (!c) fail(reason);
+  return c;
+}
+
+void RedisStorage::recovered() {
+  if (!down_) return;
   std::string line;
   {
     std::lock_guard lock(mutex_);
+    if (!down_) return;
+    down_ = false;
     reconnecting_ = false;
-    if (c && down_) {
-      down_ = false;
-      auto seconds = std::chrono::duration<double>(Clock::now() - down_since_).count();
-      char text[160];
-      std::snprintf(text, sizeof text, "storage: redis %s answers again after %.1f s (%ld calls failed meanwhile)",
-                    where().c_str(), seconds, failed_while_down_);
-      line = text;
-    }
+    auto seconds = std::chrono::duration<double>(Clock::now() - down_since_).count();
+    char text[160];
+    std::snprintf(text, sizeof text, "storage: redis %s answers again after %.1f s (%ld calls failed meanwhile)",
+                  where().c_str(), seconds, failed_while_down_);
+    line = text;
   }
-  if (!c) fail(reason);
-  if (!line.empty() && log_) log_(line);
-  return c;
+  if (log_) log_(line);
 }
 
 std::vector<Reply> RedisStorage::pipeline(const std::vector<Command>& commands) {
@@ -297,6 +326,7 @@ std::vector<Reply> RedisStorage::pipeline(const std::vector<Command>& commands) 
     redisFree(c);
     fail("the server is still loading its data");
   }
+  recovered();
   give_back(c);
   return replies;
 }
@@ -388,6 +418,29 @@ std::optional<TokenEntry> RedisStorage::entry_for_token(std::string_view board, 
   TokenEntry entry{r.items[0], r.items[1], std::nullopt, integer_of(r.items[2])};
   if (r.items.size() == 5) entry.standing = Standing{score_of(r.items[3]), integer_of(r.items[4]), entry.players};
   return entry;
+}
+
+TokenSubmission RedisStorage::submit_for_token(std::string_view board, std::string_view token_hash, std::int64_t now,
+                                               std::int64_t score, int limit, int window_seconds) {
+  if (score < 0 || score > kLargestScore)
+    throw StorageError("redis: the score " + std::to_string(score) + " is outside 0 … 2^53");
+  std::string hash(token_hash);
+  Reply r = eval(submit_for_token_script(), {prefix_ + "token:" + hash, prefix_ + "board:" + std::string(board)},
+                 {hash, std::to_string(now), prefix_ + "player:", std::to_string(score), std::to_string(limit),
+                  std::to_string(window_seconds), prefix_ + "rate:", random_hex(8)});
+  TokenSubmission result;
+  if (r.kind != Reply::Kind::kArray) return result;
+  if (r.items.size() == 2) {
+    result.outcome = TokenSubmission::Outcome::kLimited;
+    result.player_id = r.items[0];
+    result.retry_after = integer_of(r.items[1]);
+    return result;
+  }
+  if (r.items.size() != 5) throw StorageError("redis: a malformed submission");
+  result.outcome = TokenSubmission::Outcome::kStored;
+  result.player_id = r.items[0];
+  result.standing = {score_of(r.items[2]), integer_of(r.items[3]), integer_of(r.items[4])};
+  return result;
 }
 
 Standing RedisStorage::submit_best(std::string_view board, std::string_view player_id, std::int64_t score) {

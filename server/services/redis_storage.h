@@ -18,10 +18,11 @@
 // borrows a connection from a pool. When Redis cannot be reached (or a command's connection fails), the store is
 // in an outage: it writes one line to its log, drops its idle connections and fails every call at once (a
 // StorageError marked as reported) until a new connection succeeds; reconnecting is tried by one thread at a
-// time, 100 ms after the failure and then at doubling intervals up to 5 s. When a connection succeeds again it
-// writes one more line, with the outage's length.
+// time, 100 ms after the failure and then at doubling intervals up to 5 s. When a command has its answer again
+// it writes one more line, with the outage's length.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -56,6 +57,8 @@ class RedisStorage final : public Storage {
   std::optional<std::string> player_for_token(std::string_view token_hash, std::int64_t now) override;
   std::optional<TokenEntry> entry_for_token(std::string_view board, std::string_view token_hash,
                                             std::int64_t now) override;
+  TokenSubmission submit_for_token(std::string_view board, std::string_view token_hash, std::int64_t now,
+                                   std::int64_t score, int limit, int window_seconds) override;
   Standing submit_best(std::string_view board, std::string_view player_id, std::int64_t score) override;
   std::optional<Standing> standing(std::string_view board, std::string_view player_id) override;
   std::int64_t player_count(std::string_view board) override;
@@ -86,6 +89,7 @@ class RedisStorage final : public Storage {
   redisContext* connect(std::string* reason);
   void give_back(redisContext* context);
   [[noreturn]] void fail(const std::string& reason);  // an outage begins or goes on; throws
+  void recovered();                                   // a command had its answer: an outage, if any, is over
   std::string where() const;
 
   std::string host_;
@@ -94,8 +98,8 @@ class RedisStorage final : public Storage {
   std::function<void(const std::string&)> log_;
   std::mutex mutex_;  // guards everything below
   std::vector<redisContext*> idle_;
-  bool down_ = false;          // in an outage
-  bool reconnecting_ = false;  // one thread tries a connection during an outage
+  std::atomic<bool> down_{false};  // in an outage (read without the lock after each command)
+  bool reconnecting_ = false;      // one thread tries a connection during an outage
   Clock::time_point down_since_;
   Clock::time_point retry_at_;
   Clock::duration backoff_{};

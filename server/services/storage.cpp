@@ -24,4 +24,22 @@ std::optional<TokenEntry> Storage::entry_for_token(std::string_view board, std::
   return entry;
 }
 
+TokenSubmission Storage::submit_for_token(std::string_view board, std::string_view token_hash, std::int64_t now,
+                                          std::int64_t score, int limit, int window_seconds) {
+  TokenSubmission result;
+  std::optional<std::string> player = player_for_token(token_hash, now);
+  if (!player) return result;
+  result.player_id = *player;
+  if (limit > 0) {
+    if (std::optional<std::int64_t> wait = admit(*player, now, limit, window_seconds)) {
+      result.outcome = TokenSubmission::Outcome::kLimited;
+      result.retry_after = *wait;
+      return result;
+    }
+  }
+  result.outcome = TokenSubmission::Outcome::kStored;
+  result.standing = submit_best(board, *player, score);
+  return result;
+}
+
 }  // namespace flick::services

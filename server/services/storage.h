@@ -60,6 +60,15 @@ struct TokenEntry {
   std::int64_t players = 0;
 };
 
+// What submit_for_token did: nothing (no such live token), nothing (the player is over the limit: `retry_after`
+// seconds until one more fits), or kept the better best (`standing` afterwards).
+struct TokenSubmission {
+  enum class Outcome { kUnauthorized, kLimited, kStored } outcome = Outcome::kUnauthorized;
+  std::string player_id;
+  std::int64_t retry_after = 0;
+  Standing standing;
+};
+
 struct Unlocked {
   std::int64_t unlocked_at = 0;  // seconds since 1970 (UTC)
   bool newly = false;            // false when it was unlocked before
@@ -91,6 +100,11 @@ class Storage {
   // player_for_token, the player's name and their standing on `board`, in one step (one round trip on Redis).
   virtual std::optional<TokenEntry> entry_for_token(std::string_view board, std::string_view token_hash,
                                                     std::int64_t now);
+
+  // player_for_token, then (when `limit` > 0) admit(player, now, limit, window_seconds), then submit_best, in one
+  // step (one round trip on Redis).
+  virtual TokenSubmission submit_for_token(std::string_view board, std::string_view token_hash, std::int64_t now,
+                                           std::int64_t score, int limit, int window_seconds);
 
   // Keeps the greater of the stored best and `score` (0 … kLargestScore); returns the standing afterwards.
   virtual Standing submit_best(std::string_view board, std::string_view player_id, std::int64_t score) = 0;
