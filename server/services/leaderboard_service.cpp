@@ -53,14 +53,6 @@ const BoardConfig& LeaderboardService::board(const std::string& board_id) const 
   return *b;
 }
 
-Entry LeaderboardService::submit(const std::string& board_id, const std::string& player_id, std::int64_t score) {
-  const BoardConfig& b = board(board_id);
-  if (score < b.min_score || score > b.max_score)
-    throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
-  Standing s = storage_.submit_best(board_id, player_id, score);
-  return {player_id, "", s.best, 1 + s.better, s.players};
-}
-
 Entry LeaderboardService::submit_for_token(const std::string& board_id, const std::string& token, std::int64_t score,
                                            std::int64_t now, int per_minute) {
   const BoardConfig& b = board(board_id);
@@ -77,19 +69,6 @@ Entry LeaderboardService::submit_for_token(const std::string& board_id, const st
       break;
   }
   return {done.player_id, "", done.standing.best, 1 + done.standing.better, done.standing.players};
-}
-
-Entry LeaderboardService::entry(const std::string& board_id, const std::string& player_id) {
-  board(board_id);
-  Entry e{player_id, name_of(player_id), std::nullopt, std::nullopt, 0};
-  if (std::optional<Standing> s = storage_.standing(board_id, player_id)) {
-    e.score = s->best;
-    e.rank = 1 + s->better;
-    e.players = s->players;
-  } else {
-    e.players = storage_.player_count(board_id);
-  }
-  return e;
 }
 
 Entry LeaderboardService::entry_for_token(const std::string& board_id, const std::string& token, std::int64_t now) {
@@ -152,11 +131,6 @@ std::vector<AchievementState> LeaderboardService::achievements(const std::string
     states.push_back(s);
   }
   return states;
-}
-
-std::string LeaderboardService::name_of(const std::string& player_id) {
-  std::optional<PlayerRecord> p = storage_.find_player(player_id);
-  return p ? p->display_name : "";
 }
 
 }  // namespace flick::services

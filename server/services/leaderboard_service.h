@@ -80,13 +80,11 @@ class LeaderboardService {
   std::string authenticate(const std::string& token, std::int64_t now);
 
   const BoardConfig& board(const std::string& board_id) const;  // 404 when unknown
-  // Keeps the better of the stored best and `score` (400 outside the board's range); returns the entry after.
-  Entry submit(const std::string& board_id, const std::string& player_id, std::int64_t score);
-  // submit for the token's player (401 as authenticate), first admitting it against `per_minute` submissions of
-  // the player in the last minute (0: no limit; LimitError when over it), in one step (one round trip on Redis).
+  // Keeps the better of the token's player's best and `score` (400 outside the board's range, 401 as
+  // authenticate), first admitting it against `per_minute` submissions of the player in the last minute (0: no
+  // limit; LimitError when over it), in one step (one round trip on Redis); returns the entry after.
   Entry submit_for_token(const std::string& board_id, const std::string& token, std::int64_t score, std::int64_t now,
                          int per_minute);
-  Entry entry(const std::string& board_id, const std::string& player_id);
   // The entry of the token's player (401 as authenticate), read with the token check in one step.
   Entry entry_for_token(const std::string& board_id, const std::string& token, std::int64_t now);
   Top top(const std::string& board_id, int count);  // count 1 … kMaxTop
@@ -102,8 +100,6 @@ class LeaderboardService {
   Storage& storage() { return storage_; }
 
  private:
-  std::string name_of(const std::string& player_id);
-
   const ServiceConfig& config_;
   Storage& storage_;
 };
