@@ -2,13 +2,19 @@
 """make-name-table.py — writes server/services/display_name_table.cpp, the code points a display name may not
 hold: every Unicode control (Cc), format (Cf), line separator (Zl) and paragraph separator (Zp) character, as
 sorted ranges, from Python's own unicodedata (its Unicode version is written into the file). Rerun it when the
-Python of the build machines moves to a newer Unicode version; the output is committed."""
+Python of the build machines moves to a newer Unicode version; the output is committed.
+
+  scripts/make-name-table.py [--out DIR] [--text-only]
+
+--out DIR writes below DIR, in the repository's layout, and leaves the tree alone; --text-only changes nothing
+(the table is text), so the script runs beside the other content scripts."""
+import argparse
 import os
 import sys
 import unicodedata
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-OUT = os.path.join(ROOT, "server", "services", "display_name_table.cpp")
+TABLE = os.path.join("server", "services", "display_name_table.cpp")
 REFUSED = ("Cc", "Cf", "Zl", "Zp")
 
 
@@ -27,6 +33,10 @@ def ranges():
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", default=ROOT)
+    parser.add_argument("--text-only", action="store_true")
+    out = os.path.join(parser.parse_args().out, TABLE)
     lines = [
         "// display_name_table.cpp — written by scripts/make-name-table.py from Python's unicodedata",
         "// (Unicode " + unicodedata.unidata_version + "); do not edit, rerun the script.",
@@ -49,9 +59,10 @@ def main():
         "}  // namespace flick::services",
         "",
     ]
-    with open(OUT, "w", encoding="utf-8") as f:
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
-    print(f"{os.path.relpath(OUT, ROOT)}: {len(runs)} ranges")
+    print(f"{TABLE}: {len(runs)} ranges")
 
 
 if __name__ == "__main__":
