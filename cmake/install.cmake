@@ -8,6 +8,7 @@
 #   P/share/icons/hicolor/NxN/apps/flickgame.png
 #   P/bin/flickgame-services                   the leaderboard service
 #   P/share/flickgame-services/services.json   its boards and achievements (--config)
+#   P/share/flickgame-services/redis.conf      a durable Redis for it (append-only file)
 #
 # The modules go to lib/flickgame whatever CMAKE_INSTALL_LIBDIR says (lib/x86_64-linux-gnu on
 # Debian): module.h looks in ../lib/flickgame beside the executable.
@@ -31,8 +32,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/linux/icons/ DESTINATION ${CMA
         COMPONENT game)
 
 install(TARGETS flickgame-services RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT services)
-install(FILES ${PROJECT_SOURCE_DIR}/server/services.json DESTINATION ${CMAKE_INSTALL_DATADIR}/flickgame-services
-        COMPONENT services)
+install(FILES ${PROJECT_SOURCE_DIR}/server/services.json ${PROJECT_SOURCE_DIR}/server/redis.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/flickgame-services COMPONENT services)
 
 # Two Debian packages: flickgame (the game) and flickgame-services (the server, which needs none of
 # the game's window or audio libraries). dpkg-shlibdeps reads every ELF file of a package, the

@@ -116,10 +116,10 @@ std::string Installed::prefix_;
 ProcessResult Installed::install_;
 
 TEST_F(Installed, PutsTheGameWhereADesktopFindsIt) {
-  for (const char* file :
-       {"bin/flickgame", "bin/flickgame-services", "lib/flickgame/libflick_window.so", "lib/flickgame/libflick_curl.so",
-        "share/flickgame/assets/settings.json", "share/flickgame/assets/scenes/Opening.scene",
-        "share/flickgame-services/services.json", "share/applications/flickgame.desktop"})
+  for (const char* file : {"bin/flickgame", "bin/flickgame-services", "lib/flickgame/libflick_window.so",
+                           "lib/flickgame/libflick_curl.so", "share/flickgame/assets/settings.json",
+                           "share/flickgame/assets/scenes/Opening.scene", "share/flickgame-services/services.json",
+                           "share/flickgame-services/redis.conf", "share/applications/flickgame.desktop"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(::access((prefix_ + "/bin/flickgame").c_str(), X_OK), 0);
   EXPECT_EQ(::access((prefix_ + "/bin/flickgame-services").c_str(), X_OK), 0);
