@@ -25,6 +25,9 @@ struct Request {
   std::string path;    // e.g. "/v1/boards/best/top?limit=10" (the query, if any, included)
   HeaderList headers;  // names in any case
   std::string body;
+  // The client's IP address (canonical text): the socket's peer, or the address a configured trusted proxy
+  // names in X-Forwarded-For. Empty in-process.
+  std::string client_address;
 };
 
 struct Response {

@@ -7,6 +7,8 @@
 // Ids are 1 to 64 characters of letters, digits, '_', '-' and '.'; they appear in the API's paths and in storage
 // keys. A board's score range defaults to 0 … 10^9 and must lie within 0 … 2^53 (Redis keeps scores as doubles).
 // "submissions_per_minute" (default 10) is the rate limit the server executable applies; 0 turns it off.
+// "http" (optional) holds the server executable's HTTP settings, see HttpConfig; the in-process dispatcher
+// ignores it.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +31,25 @@ struct AchievementConfig {
   std::string name;
 };
 
+// How the server executable's HTTP layer bounds its clients (the config's "http" object, members named as here).
+// Every deadline is in seconds; the keep-alive idle limit must be shorter than the header deadline.
+struct HttpConfig {
+  int workers = 16;                          // threads, each running requests of the connections it holds
+  double header_timeout_seconds = 10;        // a request's head complete after its connection was free for it
+  double idle_timeout_seconds = 5;           // a kept-alive connection's next request begun within this
+  double body_timeout_seconds = 10;          // a body complete after its head
+  double write_timeout_seconds = 10;         // a response taken by the client after it was ready
+  int connections_per_address = 64;          // open connections (or, behind a trusted proxy, requests) per client
+  int max_connections = 4096;                // open connections in all
+  std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-For names the client (canonical text)
+  std::vector<std::string> cors_origins;     // origins answered for CORS, e.g. "https://play.example.com"
+};
+
 struct ServiceConfig {
   std::vector<BoardConfig> boards;
   std::vector<AchievementConfig> achievements;
   int submissions_per_minute = 10;
+  HttpConfig http;
 
   // nullptr when no board or achievement has that id.
   const BoardConfig* board(std::string_view id) const;
@@ -51,5 +68,8 @@ ServiceConfig load_config(const std::string& path);
 
 // 1 to 64 characters of [A-Za-z0-9_.-].
 bool is_valid_id(std::string_view id);
+
+// The canonical text of an IPv4 or IPv6 address ("::ffff:1.2.3.4" as "1.2.3.4"), or "" when TEXT is not one.
+std::string canonical_address(std::string_view text);
 
 }  // namespace flick::services

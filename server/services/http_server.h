@@ -1,0 +1,67 @@
+// http_server.h — the service's HTTP/1.1 server: connections held by a few event loops, each request checked
+// whole before any handler sees it, and every connection on a deadline, so that slow or hostile clients are cut
+// instead of holding the service.
+//
+// Each worker is a thread running an epoll loop over the connections it accepted; it reads a request's head with
+// RequestHeadReader (the strict framing and the bounds, before a byte of the body is read), then the body (at most
+// the body cap), then calls the handler on its own thread and writes the reply without blocking. Nothing a client
+// sends or fails to send holds a worker: a worker waits only on its handler (the store). Deadlines (HttpConfig):
+//   - a connection with no request begun is closed after the idle limit (quietly: nothing was asked);
+//   - a request's head must be complete within the header deadline of the connection's being free for it
+//     (accepted, or the previous reply written), else 408; its body within the body deadline of its head;
+//   - a reply must be taken within the write deadline, else the connection is dropped.
+// Caps: open connections per client address (429) and in all (503), refused as they are accepted; behind a
+// trusted proxy the client is the X-Forwarded-For address, counted while its request is served. Every refusal
+// is a JSON body {"error": "..."}; after one the connection is closed (lingering, so the reply is not lost).
+// Each request writes one access-log line, "TIME METHOD PATH STATUS BYTES DURATION": UTC time to the
+// millisecond, the path without its query, the reply's body bytes and the milliseconds from the request's first
+// byte to its reply; nothing else of the request (never a header, so never a token).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/dispatcher.h"
+#include "services/service_config.h"
+
+namespace flick::services {
+
+struct HttpReply {
+  int status = 200;
+  std::string content_type = "application/json";
+  HeaderList headers;                       // extra headers; a name or value with CR or LF is dropped
+  std::shared_ptr<const std::string> body;  // may be shared by many replies (a static file); null: empty
+};
+
+class HttpServer {
+ public:
+  // Called on the workers' threads, several at once; an exception is answered 500.
+  using Handler = std::function<HttpReply(const Request&)>;
+
+  // MAX_BODY: the largest body a request may announce (413 above). ACCESS_LOG_FD: where the access log goes
+  // (-1: nowhere).
+  HttpServer(HttpConfig config, std::size_t max_body, Handler handler, int access_log_fd);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Listens on HOST:PORT (port 0: one the system picks); the port it got. Throws std::runtime_error.
+  int bind(const std::string& host, int port);
+  // Serves on config.workers threads until stop().
+  void run();
+  // Ends run() soon; callable from any thread, also before run() starts.
+  void stop();
+
+  // An error reply: {"error": MESSAGE}.
+  static HttpReply error_reply(int status, const std::string& message);
+
+  struct Shared;
+  class Loop;
+
+ private:
+  std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace flick::services
