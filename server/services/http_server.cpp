@@ -344,10 +344,10 @@ class HttpServer::Loop {
       if (refused) {
         HttpReply r = error_reply(refused, refused == 429 ? "too many connections from this address"
                                                           : "the server is at its connection limit");
-        std::string bytes = serialize(r, true);
+        std::string bytes = serialize(r, true) + *r.body;
         [[maybe_unused]] ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(fd);
-        log("-", "-", refused, r.body->size(), now_);
+        log(peer, "-", "-", refused, r.body->size(), now_);
         continue;
       }
       int one = 1;
@@ -531,7 +531,8 @@ class HttpServer::Loop {
         reply = error_reply(500, "the server failed on this request");
       }
       bool head_only = request.method == "HEAD";
-      log(request.method, request.path, reply.status, reply.body ? reply.body->size() : 0, c.request_start);
+      log(request.client_address, request.method, request.path, reply.status, reply.body ? reply.body->size() : 0,
+          c.request_start);
       start_reply(c, reply, head_only, !keep_alive);
       if (!flush(c)) return;  // still writing, or closed
       if (c.phase == Phase::kLinger) return;
@@ -582,8 +583,8 @@ class HttpServer::Loop {
   // Answers with an error and closes the connection once the answer is out.
   void refuse(Connection& c, int status, const std::string& message, const RequestHead* head) {
     HttpReply r = error_reply(status, message);
-    log(head ? head->method : "-", head ? head->target : "-", status, r.body->size(),
-        c.request_started ? c.request_start : now_);
+    log(c.counted.empty() ? c.peer : c.counted, head ? head->method : "-", head ? head->target : "-", status,
+        r.body->size(), c.request_started ? c.request_start : now_);
     start_reply(c, r, false, true);
     flush(c);
   }
@@ -693,8 +694,8 @@ class HttpServer::Loop {
 
   // ---- the access log ----
 
-  void log(const std::string& method, const std::string& target, int status, std::size_t bytes,
-           Clock::time_point start) {
+  void log(const std::string& client, const std::string& method, const std::string& target, int status,
+           std::size_t bytes, Clock::time_point start) {
     if (shared_.log_fd < 0) return;
     auto wall = std::chrono::system_clock::now();
     std::time_t second = std::chrono::system_clock::to_time_t(wall);
@@ -704,6 +705,8 @@ class HttpServer::Loop {
     char line[96];
     std::snprintf(line, sizeof line, "%s.%03dZ ", texts_.iso, static_cast<int>(ms));
     log_ += line;
+    log_ += client.empty() ? "-" : client;
+    log_ += ' ';
     log_ += method;
     log_ += ' ';
     log_.append(target, 0, target.find('?'));

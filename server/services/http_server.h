@@ -13,9 +13,10 @@
 // Caps: open connections per client address (429) and in all (503), refused as they are accepted; behind a
 // trusted proxy the client is the X-Forwarded-For address, counted while its request is served. Every refusal
 // is a JSON body {"error": "..."}; after one the connection is closed (lingering, so the reply is not lost).
-// Each request writes one access-log line, "TIME METHOD PATH STATUS BYTES DURATION": UTC time to the
-// millisecond, the path without its query, the reply's body bytes and the milliseconds from the request's first
-// byte to its reply; nothing else of the request (never a header, so never a token).
+// Each request writes one access-log line, "TIME CLIENT METHOD PATH STATUS BYTES DURATION": UTC time to the
+// millisecond, the client's address (as Request::client_address), the path without its query, the reply's body
+// bytes and the time from the request's first byte to its reply ("0.215ms"); nothing else of the request (never
+// a header, so never a token). A request refused before its method was read logs "-" for method and path.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "service_processes.h"
 
@@ -122,20 +123,84 @@ TEST(ServicesExecutable, TwoInstancesOnOneRedisSeeEachOthersPlayers) {
   EXPECT_EQ(refused->status, 403);
 }
 
+// Runs ARGV to its end (10 s at most); its exit status and standard output.
+std::pair<int, std::string> run_to_end(const std::vector<std::string>& argv) {
+  Child child;
+  if (!child.start(argv)) return {-1, ""};
+  std::string out;
+  while (std::optional<std::string> line = child.read_line()) out += *line + "\n";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (child.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return {child.stop(), out};
+}
+
 TEST(ServicesExecutable, BadCommandLinesExitWithUsageErrors) {
+  const std::string bin = FLICK_SERVICES_BINARY, config = FLICK_SERVICES_CONFIG;
   const std::vector<std::vector<std::string>> cases = {
-      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1", "--config", FLICK_SERVICES_CONFIG},
-      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", "/nonexistent.json"},
-      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", FLICK_SERVICES_CONFIG, "--storage", "mysql:x"},
+      {bin, "--listen", "127.0.0.1", "--config", config},
+      {bin, "--listen", "127.0.0.1:0", "--config", "/nonexistent.json"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--storage", "mysql:x"},
+      // The command-line parser's own faults: an unknown option, a missing value, a bad number, a range, a folder.
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--no-such-option"},
+      {bin, "--config"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--threads", "many"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--threads", "0"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--web", "/nonexistent-folder"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "surplus"},
   };
   for (const auto& argv : cases) {
-    Child child;
-    ASSERT_TRUE(child.start(argv));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (child.running() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    int status = child.stop();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << argv[2] << " " << argv[4] << ": " << status;
+    auto [status, out] = run_to_end(argv);
+    std::string shown;
+    for (std::size_t i = 1; i < argv.size(); ++i) shown += argv[i] + " ";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << shown << ": " << status;
+  }
+  // The default config is the system one; where it is not installed, that is the usage error.
+  if (::access("/etc/flickgame-services/services.json", F_OK) != 0) {
+    auto [status, out] = run_to_end({bin, "--listen", "127.0.0.1:0"});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  }
+}
+
+TEST(ServicesExecutable, VersionIsAnsweredBeforeAnythingElse) {
+  const std::string bin = FLICK_SERVICES_BINARY;
+  for (const auto& argv : std::vector<std::vector<std::string>>{
+           {bin, "--version"}, {bin, "--config", "/nonexistent.json", "--version"}, {bin, "--bogus", "--version"}}) {
+    auto [status, out] = run_to_end(argv);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(out, std::string("flickgame-services ") + FLICK_VERSION + "\n");
+  }
+  auto [status, out] = run_to_end({bin, "--help"});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(out.find("--web"), std::string::npos);
+}
+
+TEST(ServicesExecutable, TheAccessLogHasALinePerRequestAndNoToken) {
+  Child server;
+  int port = start_server(server, {});
+  ASSERT_GT(port, 0);
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(5);
+  std::string token = sign_in(client, "player-ann-0001", "secret-of-the-install-0001");
+  client.Get("/v1/boards/best_score/me?token=" + token, {{"Authorization", "Bearer " + token}});
+  client.Get("/v1/players/me", {{"Authorization", "Bearer not-a-token"}});
+  client.Post("/v1/sign-in", std::string(5000, ' '), "application/json");
+  int status = server.stop_keeping_output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line = server.read_line()) lines.push_back(*line);
+  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 )";
+  const std::vector<std::string> expected = {
+      time + R"(POST /v1/sign-in 200 \d+ \d+\.\d{3}ms)",
+      time + R"(GET /v1/boards/best_score/me 200 \d+ \d+\.\d{3}ms)",
+      time + R"(GET /v1/players/me 401 \d+ \d+\.\d{3}ms)",
+      time + R"(POST /v1/sign-in 413 \d+ \d+\.\d{3}ms)",
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
+    EXPECT_EQ(lines[i].find(token), std::string::npos) << lines[i];
   }
 }
 

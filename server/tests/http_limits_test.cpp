@@ -1,0 +1,139 @@
+// The service's deadlines and connection caps over raw sockets: slow, silent and greedy clients are cut or
+// refused while honest ones are served, and behind a trusted proxy the client is the one it names.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+
+#include "http_test_support.h"
+
+namespace flick::services::testing {
+namespace {
+
+const std::string kBoards = "GET /v1/boards HTTP/1.1\r\nHost: x\r\n\r\n";
+
+TEST(HttpLimits, SlowClientsAreCutAtTheirDeadlineWhileHonestOnesAreServed) {
+  // Two workers and 64 slow connections (the default cap of one address): none of them may hold a worker.
+  TestService service({{"workers", 2}, {"header_timeout_seconds", 2}, {"idle_timeout_seconds", 1}});
+  ASSERT_GT(service.port, 0);
+  std::vector<RawConnection> slow;
+  for (int i = 0; i < 64; ++i) {
+    slow.emplace_back(service.port, "127.0.0.1");
+    ASSERT_TRUE(slow.back().send("GET /v1/boards HTTP/1.1\r\nHost: x\r\n"));
+  }
+  auto start = SteadyClock::now();
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    for (int line = 0; !done; ++line) {
+      for (RawConnection& c : slow) c.send("X-Slow-" + std::to_string(line) + ": 1\r\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  });
+  // Honest clients from another address, each answered long before the slow ones' deadline.
+  for (int i = 0; i < 10; ++i) {
+    std::optional<RawReply> r = raw_request(service.port, kBoards, 1.5, "127.0.0.2");
+    ASSERT_TRUE(r) << "honest request " << i << " was not answered";
+    EXPECT_EQ(r->status, 200);
+  }
+  // Every slow connection gets its 408 once the header deadline has passed, however busy it keeps.
+  int cut = 0;
+  for (RawConnection& c : slow) {
+    std::optional<RawReply> r = c.read_reply(6);
+    if (r && r->status == 408 && !r->json_error().empty() && c.closes_within(3)) ++cut;
+  }
+  double took = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  done = true;
+  trickle.join();
+  EXPECT_EQ(cut, 64);
+  EXPECT_GE(took, 1.5);  // not before the deadline
+  EXPECT_LT(took, 8.0);  // and not served last, after the honest ones' lifetime
+}
+
+TEST(HttpLimits, SilentAndStalledConnectionsAreClosed) {
+  TestService service({{"header_timeout_seconds", 2}, {"idle_timeout_seconds", 0.5}, {"body_timeout_seconds", 1}});
+  ASSERT_GT(service.port, 0);
+  // A connection that never asks anything is closed quietly at the idle limit.
+  RawConnection silent(service.port);
+  EXPECT_TRUE(silent.closes_within(4));
+  EXPECT_EQ(silent.unread(), "");
+  // So is a kept-alive connection after its reply.
+  RawConnection kept(service.port);
+  ASSERT_TRUE(kept.send(kBoards));
+  std::optional<RawReply> first = kept.read_reply(3);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_TRUE(kept.closes_within(4));
+  EXPECT_EQ(kept.unread(), "");
+  // A body that stops coming is a 408 at the body deadline.
+  RawConnection stalled(service.port);
+  ASSERT_TRUE(stalled.send("POST /v1/sign-in HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n{\"player"));
+  std::optional<RawReply> late = stalled.read_reply(5);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 408);
+  EXPECT_FALSE(late->json_error().empty());
+  EXPECT_TRUE(stalled.closes_within(3));
+}
+
+TEST(HttpLimits, ConnectionsPerAddressAreCappedAndOnlyATrustedProxyNamesTheClient) {
+  TestService service(
+      nlohmann::json{{"connections_per_address", 3}, {"trusted_proxies", nlohmann::json::array({"127.0.0.3"})}});
+  ASSERT_GT(service.port, 0);
+  std::vector<RawConnection> held;
+  for (int i = 0; i < 3; ++i) {
+    held.emplace_back(service.port, "127.0.0.1");
+    ASSERT_TRUE(held.back().send(kBoards));
+    ASSERT_TRUE(held.back().read_reply(3));
+  }
+  // The fourth from that address is refused at once; another address is not.
+  RawConnection fourth(service.port, "127.0.0.1");
+  std::optional<RawReply> refused = fourth.read_reply(3);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_FALSE(refused->json_error().empty());
+  EXPECT_TRUE(fourth.closes_within(3));
+  std::optional<RawReply> other = raw_request(service.port, kBoards, 3, "127.0.0.2");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200);
+  // A closed connection frees its place.
+  held.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::optional<RawReply> again = raw_request(service.port, kBoards, 3, "127.0.0.1");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+
+  // The trusted proxy's connections are not capped as one client's; each request's client is the right-most
+  // address of X-Forwarded-For that is not the proxy. Anyone else's X-Forwarded-For is ignored.
+  std::vector<RawConnection> proxied;
+  for (int i = 0; i < 5; ++i) proxied.emplace_back(service.port, "127.0.0.3");
+  auto via_proxy = [&](RawConnection& c, const std::string& forwarded, const std::string& path) {
+    c.send("GET " + path + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + forwarded + "\r\n\r\n");
+    return c.read_reply(3);
+  };
+  for (int i = 0; i < 5; ++i) {
+    std::optional<RawReply> r = via_proxy(proxied[i], "198.51.100.7", "/v1/boards?n=" + std::to_string(i));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+  }
+  ASSERT_TRUE(via_proxy(proxied[0], "203.0.113.9, 198.51.100.8, 127.0.0.3", "/v1/achievements"));
+  std::optional<RawReply> garbage = via_proxy(proxied[1], "not-an-address", "/v1/boards");
+  ASSERT_TRUE(garbage);
+  EXPECT_EQ(garbage->status, 400);
+  EXPECT_FALSE(garbage->json_error().empty());
+  RawConnection outsider(service.port, "127.0.0.2");
+  ASSERT_TRUE(outsider.send("GET /v1/players/me HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 198.51.100.66\r\n\r\n"));
+  ASSERT_TRUE(outsider.read_reply(3));
+
+  auto logged = [&](const std::string& pattern) {
+    std::regex line(pattern);
+    return service.process.wait_for([&](const std::string& l) { return std::regex_match(l, line); }, 2);
+  };
+  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)";
+  EXPECT_TRUE(logged(time + R"( 198\.51\.100\.7 GET /v1/boards 200 \d+ \d+\.\d{3}ms)"));
+  EXPECT_TRUE(logged(time + R"( 198\.51\.100\.8 GET /v1/achievements 200 \d+ \d+\.\d{3}ms)"));
+  EXPECT_TRUE(logged(time + R"( 127\.0\.0\.2 GET /v1/players/me 401 \d+ \d+\.\d{3}ms)"));
+  EXPECT_TRUE(logged(time + R"( 127\.0\.0\.1 - - 429 \d+ \d+\.\d{3}ms)"));
+  for (const std::string& l : service.process.lines()) EXPECT_EQ(l.find("198.51.100.66"), std::string::npos) << l;
+}
+
+}  // namespace
+}  // namespace flick::services::testing
