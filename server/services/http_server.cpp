@@ -15,8 +15,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -32,7 +34,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 16 * 1024;
-constexpr int kMaxPipelinedPerTurn = 8;
 constexpr int kAcceptsPerTurn = 64;
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 64 * 1024;
@@ -133,78 +134,27 @@ HttpReply HttpServer::error_reply(int status, const std::string& message) {
   return r;
 }
 
-// What the workers share: the settings, the listening socket, the connection counts and the access log.
-struct HttpServer::Shared {
-  HttpConfig config;
-  std::size_t max_body;
-  Handler handler;
-  int log_fd;
-  int listen_fd = -1;
-  std::atomic<bool> stopping{false};
-  std::mutex loops_mutex;
-  std::vector<Loop*> loops;
-
-  std::mutex counts_mutex;
-  int open_connections = 0;
-  std::unordered_map<std::string, int> per_address;
-
-  std::mutex log_mutex;
-
-  bool trusted(const std::string& address) const {
-    return std::find(config.trusted_proxies.begin(), config.trusted_proxies.end(), address) !=
-           config.trusted_proxies.end();
-  }
-
-  // Counts one more connection of ADDRESS (and, with TOTAL, one more in all); the refusal's status, or 0.
-  int admit(const std::string& address, bool total) {
-    std::lock_guard<std::mutex> lock(counts_mutex);
-    if (total && open_connections >= config.max_connections) return 503;
-    if (!address.empty()) {
-      int& n = per_address[address];
-      if (n >= config.connections_per_address) {
-        if (n == 0) per_address.erase(address);
-        return 429;
-      }
-      ++n;
-    }
-    if (total) ++open_connections;
-    return 0;
-  }
-
-  void release(const std::string& address, bool total) {
-    std::lock_guard<std::mutex> lock(counts_mutex);
-    if (total) --open_connections;
-    if (address.empty()) return;
-    auto it = per_address.find(address);
-    if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
-  }
-
-  void write_log(const std::string& lines) {
-    if (log_fd < 0 || lines.empty()) return;
-    std::lock_guard<std::mutex> lock(log_mutex);
-    std::size_t done = 0;
-    while (done < lines.size()) {
-      ssize_t n = ::write(log_fd, lines.data() + done, lines.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-};
-
 namespace {
 
 enum class Phase { kHead, kBody, kWrite, kLinger };
 
+constexpr int kRequestsPerTurn = 32;
+constexpr auto kSweepEvery = std::chrono::milliseconds(50);
+constexpr std::uint64_t kListenTag = ~std::uint64_t{0};
+constexpr std::uint64_t kWakeTag = ~std::uint64_t{0} - 1;
+
+// A connection's slot. Slots live as long as the server, so an event that comes after its connection closed finds
+// a slot whose generation has moved on, never freed memory. Everything in it is guarded by its mutex.
 struct Connection {
+  std::mutex mutex;
+  std::uint32_t generation = 0;
+  bool open = false;
+
   int fd = -1;
-  std::size_t index = 0;  // in its loop's list
   std::string peer;
   bool from_proxy = false;
   std::string counted;  // the client address a proxied request is counted against while it is served
-  bool dead = false;
   bool eof = false;     // the client has sent all it will
-  bool queued = false;  // in the loop's list of connections with pipelined requests left
 
   Phase phase = Phase::kHead;
   Clock::time_point header_deadline;  // kHead
@@ -215,15 +165,13 @@ struct Connection {
   bool continue_sent = false;
 
   std::string in;
-  RequestHeadReader reader;
+  std::unique_ptr<RequestHeadReader> reader;
   std::string out_head;
   std::shared_ptr<const std::string> out_body;
   std::size_t out_sent = 0;  // of out_head + out_body
   bool close_after = false;
-  bool want_write = false;  // registered for EPOLLOUT
+  bool again = false;  // requests left in the buffer after a turn: come back soon
   std::size_t lingered = 0;
-
-  explicit Connection(std::size_t max_body) : reader(max_body) {}
 
   std::size_t out_size() const { return out_head.size() + (out_body ? out_body->size() : 0); }
 
@@ -235,289 +183,309 @@ struct Connection {
 
 }  // namespace
 
-// One worker: an epoll loop over the connections it accepted.
-class HttpServer::Loop {
- public:
-  explicit Loop(Shared& shared) : shared_(shared), config_(shared.config) {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || wake_ < 0) throw std::runtime_error("cannot make an event loop");
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.ptr = &wake_;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
-    listen_paused_ = true;
-    resume_listening();
-  }
+// The server's state, shared by its workers (each waits on the one epoll set and serves whichever connection is
+// ready, the handler included) and its timer thread (deadlines, the access log's flushing).
+struct HttpServer::Shared {
+  HttpConfig config;
+  std::size_t max_body;
+  Handler handler;
+  int log_fd;
+  int listen_fd = -1;
+  int epoll_fd = -1;
+  int wake_fd = -1;
+  std::atomic<bool> stopping{false};
 
-  ~Loop() {
-    for (auto& c : conns_) close_connection(*c);
-    reap();
-    ::close(wake_);
-    ::close(epoll_);
-  }
+  // Slots: created as needed, up to max_connections, never freed while the server runs.
+  std::unique_ptr<std::atomic<Connection*>[]> slots;
+  std::mutex slots_mutex;
+  std::vector<std::uint32_t> free_slots;
+  std::uint32_t used_slots = 0;
+  std::atomic<std::uint32_t> slot_count{0};
 
-  void wake() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
-  }
+  std::mutex counts_mutex;
+  std::unordered_map<std::string, int> per_address;
 
-  void run() {
-    epoll_event events[256];
-    while (!shared_.stopping.load(std::memory_order_relaxed)) {
-      int timeout = -1;
-      if (!ready_.empty()) {
-        timeout = 0;
-      } else if (!conns_.empty() || listen_paused_) {
-        auto wait = next_deadline_ - Clock::now();
-        long ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
-        timeout = static_cast<int>(std::clamp(ms, 0L, 1000L));
+  std::mutex log_mutex;
+  std::string log_buffer;
+  std::mutex write_log_mutex;
+
+  std::mutex timer_mutex;
+  std::condition_variable timer_wake;
+  std::uint64_t accept_turns = 0;  // guarded by timer_mutex
+  std::atomic<bool> listen_paused{false};
+
+  // ---- the workers ----
+
+  void work() {
+    SecondTexts texts;
+    for (;;) {
+      epoll_event e{};
+      // One event at a time: a worker busy in a handler must not sit on other connections' events.
+      int n = ::epoll_wait(epoll_fd, &e, 1, -1);
+      if (stopping.load(std::memory_order_relaxed)) return;
+      if (n <= 0) continue;
+      if (e.data.u64 == kWakeTag) continue;
+      if (e.data.u64 == kListenTag) {
+        accept_some(texts);
+        continue;
       }
-      int n = ::epoll_wait(epoll_, events, 256, timeout);
-      if (n < 0 && errno != EINTR) break;
-      now_ = Clock::now();
-      for (int i = 0; i < n; ++i) {
-        void* tag = events[i].data.ptr;
-        if (tag == &wake_) continue;
-        if (tag == &shared_.listen_fd) {
-          accept_some();
-          continue;
-        }
-        auto& c = *static_cast<Connection*>(tag);
-        if (c.dead) continue;
-        std::uint32_t what = events[i].events;
-        if (c.phase == Phase::kWrite) {
-          if (what & (EPOLLERR | EPOLLHUP))
-            close_connection(c);
-          else if (what & EPOLLOUT)
-            on_writable(c);
-        } else if (what & (EPOLLIN | EPOLLERR | EPOLLHUP)) {
-          on_readable(c);
-        }
-      }
-      // Connections with pipelined requests left over from their last turn.
-      std::vector<Connection*> ready;
-      ready.swap(ready_);
-      for (Connection* c : ready) {
-        c->queued = false;
-        if (!c->dead && c->phase != Phase::kWrite && c->phase != Phase::kLinger) after_input(*c);
-      }
-      if (now_ >= next_deadline_) sweep();
-      shared_.write_log(log_);
-      log_.clear();
-      reap();
+      auto slot = static_cast<std::uint32_t>(e.data.u64 & 0xffffffffu);
+      auto generation = static_cast<std::uint32_t>(e.data.u64 >> 32);
+      Connection* c = slot < slot_count.load(std::memory_order_acquire) ? slots[slot].load() : nullptr;
+      if (!c) continue;
+      std::lock_guard<std::mutex> lock(c->mutex);
+      if (!c->open || c->generation != generation) continue;  // an event of a connection closed since
+      Clock::time_point now = Clock::now();
+      drive(*c, slot, e.events, now, texts);
+      if (c->open) arm(*c, slot);
     }
   }
 
- private:
+  void arm(Connection& c, std::uint32_t slot) {
+    epoll_event e{};
+    e.events = EPOLLONESHOT | (c.phase == Phase::kWrite ? EPOLLOUT : EPOLLIN);
+    if (c.again) e.events |= EPOLLOUT;  // writable at once: another worker's turn soon
+    c.again = false;
+    e.data.u64 = (std::uint64_t{c.generation} << 32) | slot;
+    ::epoll_ctl(epoll_fd, EPOLL_CTL_MOD, c.fd, &e);
+  }
+
   // ---- connections ----
 
-  void resume_listening() {
-    if (!listen_paused_) return;
-    epoll_event e{};
-    e.events = EPOLLIN | EPOLLEXCLUSIVE;
-    e.data.ptr = &shared_.listen_fd;
-    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, shared_.listen_fd, &e) == 0) listen_paused_ = false;
-  }
-
-  // Out of descriptors: stop accepting for a moment rather than spin on a listener that stays readable.
-  void pause_listening() {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, shared_.listen_fd, nullptr);
-    listen_paused_ = true;
-    note_deadline(now_ + std::chrono::milliseconds(100));
-  }
-
-  void accept_some() {
+  void accept_some(SecondTexts& texts) {
+    Clock::time_point now = Clock::now();
     for (int i = 0; i < kAcceptsPerTurn; ++i) {
       sockaddr_storage address{};
       socklen_t length = sizeof address;
-      int fd =
-          ::accept4(shared_.listen_fd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_listening();
-        return;
+        // Out of descriptors: the timer thread listens again in a moment, rather than spin on a ready listener.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          listen_paused = true;
+          return;
+        }
+        break;
       }
       std::string peer = peer_text(address);
-      bool proxy = shared_.trusted(peer);
+      bool proxy = trusted(peer);
       // A trusted proxy carries many clients: its own connections are counted in all only.
-      int refused = shared_.admit(proxy ? std::string() : peer, true);
+      std::uint32_t slot = 0;
+      int refused = admit(proxy ? std::string() : peer, true, &slot);
       if (refused) {
         HttpReply r = error_reply(refused, refused == 429 ? "too many connections from this address"
                                                           : "the server is at its connection limit");
-        std::string bytes = serialize(r, true) + *r.body;
+        std::string bytes = serialize(r, true, texts) + *r.body;
         [[maybe_unused]] ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(fd);
-        log(peer, "-", "-", refused, r.body->size(), now_);
+        log(texts, peer, "-", "-", refused, r.body->size(), now);
         continue;
       }
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      auto c = std::make_unique<Connection>(shared_.max_body);
-      c->fd = fd;
-      c->peer = std::move(peer);
-      c->from_proxy = proxy;
-      c->index = conns_.size();
+      Connection& c = *slots[slot].load();
+      std::lock_guard<std::mutex> lock(c.mutex);
+      c.fd = fd;
+      c.peer = std::move(peer);
+      c.from_proxy = proxy;
+      c.eof = false;
+      c.in.clear();
+      c.lingered = 0;
+      c.again = false;
+      if (!c.reader) c.reader = std::make_unique<RequestHeadReader>(max_body);
+      c.open = true;
+      await_request(c, now);
       epoll_event e{};
-      e.events = EPOLLIN;
-      e.data.ptr = c.get();
-      if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) {
-        shared_.release(proxy ? std::string() : c->peer, true);
-        ::close(fd);
-        continue;
-      }
-      await_request(*c);
-      conns_.push_back(std::move(c));
+      e.events = EPOLLIN | EPOLLONESHOT;
+      e.data.u64 = (std::uint64_t{c.generation} << 32) | slot;
+      if (::epoll_ctl(epoll_fd, EPOLL_CTL_ADD, fd, &e) != 0) close_connection(c, slot);
     }
+    if (!stopping) {
+      epoll_event e{};
+      e.events = EPOLLIN | EPOLLONESHOT;
+      e.data.u64 = kListenTag;
+      ::epoll_ctl(epoll_fd, EPOLL_CTL_MOD, listen_fd, &e);
+    }
+    wake_timer();
+  }
+
+  void wake_timer() {
+    {
+      std::lock_guard<std::mutex> lock(timer_mutex);
+      ++accept_turns;
+    }
+    timer_wake.notify_one();
+  }
+
+  bool trusted(const std::string& address) const {
+    return std::find(config.trusted_proxies.begin(), config.trusted_proxies.end(), address) !=
+           config.trusted_proxies.end();
+  }
+
+  // Counts one more connection of ADDRESS (with SLOT, also a new connection, given a free slot); the refusal's
+  // status, or 0.
+  int admit(const std::string& address, bool total, std::uint32_t* slot = nullptr) {
+    std::lock_guard<std::mutex> lock(counts_mutex);
+    if (total) {
+      std::lock_guard<std::mutex> slots_lock(slots_mutex);
+      if (free_slots.empty() && used_slots >= static_cast<std::uint32_t>(config.max_connections)) return 503;
+    }
+    if (!address.empty()) {
+      int& n = per_address[address];
+      if (n >= config.connections_per_address) {
+        if (n == 0) per_address.erase(address);
+        return 429;
+      }
+      ++n;
+    }
+    if (total) *slot = take_slot();
+    return 0;
+  }
+
+  std::uint32_t take_slot() {
+    std::lock_guard<std::mutex> lock(slots_mutex);
+    if (!free_slots.empty()) {
+      std::uint32_t s = free_slots.back();
+      free_slots.pop_back();
+      return s;
+    }
+    std::uint32_t s = used_slots++;
+    slots[s].store(new Connection);
+    slot_count.store(used_slots, std::memory_order_release);
+    return s;
+  }
+
+  void release_address(const std::string& address) {
+    if (address.empty()) return;
+    std::lock_guard<std::mutex> lock(counts_mutex);
+    auto it = per_address.find(address);
+    if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
   }
 
   // The connection is free for its next request.
-  void await_request(Connection& c) {
+  void await_request(Connection& c, Clock::time_point now) {
     c.phase = Phase::kHead;
-    c.header_deadline = now_ + seconds(config_.header_timeout_seconds);
-    c.idle_deadline = now_ + seconds(config_.idle_timeout_seconds);
+    c.header_deadline = now + seconds(config.header_timeout_seconds);
+    c.idle_deadline = now + seconds(config.idle_timeout_seconds);
     c.request_started = false;
     c.continue_sent = false;
-    c.reader.reset();
-    note_deadline(c.next_deadline());
+    c.reader->reset();
   }
 
-  void note_deadline(Clock::time_point t) { next_deadline_ = std::min(next_deadline_, t); }
-
-  void close_connection(Connection& c) {
-    if (c.dead) return;
-    c.dead = true;
+  // With the connection's mutex held.
+  void close_connection(Connection& c, std::uint32_t slot) {
+    if (!c.open) return;
+    c.open = false;
+    ++c.generation;
     ::close(c.fd);
+    c.fd = -1;
     release_request(c);
-    shared_.release(c.from_proxy ? std::string() : c.peer, true);
-    dead_.push_back(&c);
+    if (!c.from_proxy) release_address(c.peer);
+    c.in.clear();
+    c.in.shrink_to_fit();
+    c.out_head.clear();
+    c.out_body.reset();
+    std::lock_guard<std::mutex> lock(slots_mutex);
+    free_slots.push_back(slot);
   }
 
   void release_request(Connection& c) {
     if (c.counted.empty()) return;
-    shared_.release(c.counted, false);
+    release_address(c.counted);
     c.counted.clear();
-  }
-
-  // Frees the connections closed this turn (their events may come in the same batch, so not before).
-  void reap() {
-    std::erase_if(ready_, [](Connection* c) { return c->dead; });
-    for (Connection* c : dead_) {
-      std::size_t i = c->index;
-      if (i != conns_.size() - 1) {
-        conns_[i] = std::move(conns_.back());
-        conns_[i]->index = i;
-      }
-      conns_.pop_back();
-    }
-    dead_.clear();
-  }
-
-  void sweep() {
-    next_deadline_ = Clock::time_point::max();
-    if (listen_paused_) resume_listening();
-    for (auto& p : conns_) {
-      Connection& c = *p;
-      if (c.dead) continue;
-      if (now_ < c.next_deadline()) {
-        note_deadline(c.next_deadline());
-        continue;
-      }
-      switch (c.phase) {
-        case Phase::kHead:
-          // Nothing asked: close quietly. A request begun and not finished: say so.
-          if (!c.request_started)
-            close_connection(c);
-          else
-            refuse(c, 408, "the request head did not arrive in time", nullptr);
-          break;
-        case Phase::kBody:
-          refuse(c, 408, "the request body did not arrive in time", &c.reader.head());
-          break;
-        case Phase::kWrite:
-        case Phase::kLinger:
-          close_connection(c);
-          break;
-      }
-      if (!c.dead) note_deadline(c.next_deadline());
-    }
-    if (listen_paused_) note_deadline(now_ + std::chrono::milliseconds(100));
   }
 
   // ---- reading and serving ----
 
-  void on_readable(Connection& c) {
-    if (c.phase == Phase::kLinger) {
-      char sink[4096];
-      for (;;) {
-        ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
-        if (n > 0) {
-          c.lingered += static_cast<std::size_t>(n);
-          if (c.lingered > kLingerBytes) return close_connection(c);
-          continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        return close_connection(c);
-      }
-    }
-    // Read what is there, up to a bound: the head and body caps are checked as the bytes come.
-    std::size_t limit =
-        RequestHeadReader::kMaxRequestLine + RequestHeadReader::kMaxHeaderBytes + shared_.max_body + 2 * kReadChunk;
-    while (c.in.size() < limit) {
-      std::size_t old = c.in.size();
-      c.in.resize(old + kReadChunk);
-      ssize_t n = ::recv(c.fd, c.in.data() + old, kReadChunk, 0);
-      if (n <= 0) {
-        c.in.resize(old);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-        if (n < 0) return close_connection(c);
-        c.eof = true;  // what it sent before is still answered
+  void drive(Connection& c, std::uint32_t slot, std::uint32_t events, Clock::time_point now, SecondTexts& texts) {
+    switch (c.phase) {
+      case Phase::kLinger:
+        return drain(c, slot);
+      case Phase::kWrite:
+        if (!(events & (EPOLLOUT | EPOLLERR | EPOLLHUP))) return;
+        if (!flush(c, slot, now)) return;
+        if (c.phase == Phase::kLinger) return drain(c, slot);
+        if (c.eof && c.in.empty()) return close_connection(c, slot);
+        await_request(c, now);
         break;
-      }
-      c.in.resize(old + static_cast<std::size_t>(n));
-      if (static_cast<std::size_t>(n) < kReadChunk) break;
+      case Phase::kHead:
+      case Phase::kBody:
+        break;
     }
-    after_input(c);
-  }
-
-  void after_input(Connection& c) {
-    serve(c);
+    read_some(c, slot);
+    if (!c.open) return;
+    serve(c, slot, now, texts);
     // A client that has closed its side and is not being answered: nothing more can come.
-    if (c.eof && !c.dead && !c.queued && (c.phase == Phase::kHead || c.phase == Phase::kBody)) close_connection(c);
+    if (c.open && c.eof && !c.again && (c.phase == Phase::kHead || c.phase == Phase::kBody)) close_connection(c, slot);
   }
 
-  // Takes the connection's buffered bytes as far as they go: heads, bodies, replies.
-  void serve(Connection& c) {
-    for (int turn = 0; turn < kMaxPipelinedPerTurn; ++turn) {
+  void read_some(Connection& c, std::uint32_t slot) {
+    // Up to a bound: the head and body caps are checked as the bytes come.
+    std::size_t limit =
+        RequestHeadReader::kMaxRequestLine + RequestHeadReader::kMaxHeaderBytes + max_body + 2 * kReadChunk;
+    char chunk[kReadChunk];
+    while (!c.eof && c.in.size() < limit) {
+      ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        c.in.append(chunk, static_cast<std::size_t>(n));
+        // Less than asked for: the socket is empty (and the connection, armed again, says when it is not).
+        if (static_cast<std::size_t>(n) < kReadChunk) return;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      if (n < 0) return close_connection(c, slot);
+      c.eof = true;  // what it sent before is still answered
+    }
+  }
+
+  void drain(Connection& c, std::uint32_t slot) {
+    char sink[4096];
+    for (;;) {
+      ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
+      if (n > 0) {
+        c.lingered += static_cast<std::size_t>(n);
+        if (c.lingered > kLingerBytes) return close_connection(c, slot);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      return close_connection(c, slot);
+    }
+  }
+
+  // Serves the buffered requests, one after the other, the handler on this thread.
+  void serve(Connection& c, std::uint32_t slot, Clock::time_point now, SecondTexts& texts) {
+    for (int turn = 0; turn < kRequestsPerTurn; ++turn) {
+      RequestHeadReader& reader = *c.reader;
       if (c.phase == Phase::kHead) {
         if (c.in.empty()) return;
-        RequestHeadReader::State state = c.reader.feed(c.in);
-        if (!c.request_started && c.reader.started()) {
+        RequestHeadReader::State state = reader.feed(c.in);
+        if (!c.request_started && reader.started()) {
           c.request_started = true;
-          c.request_start = now_;
+          c.request_start = now;
         }
         if (state == RequestHeadReader::State::kIncomplete) return;
         if (state == RequestHeadReader::State::kError) {
-          const HeadError& e = c.reader.error();
-          const RequestHead& h = c.reader.head();
-          return refuse(c, e.status, e.message, h.method.empty() ? nullptr : &h);
+          const RequestHead& h = reader.head();
+          return refuse(c, slot, reader.error().status, reader.error().message, h.method.empty() ? nullptr : &h, now,
+                        texts);
         }
         c.phase = Phase::kBody;
-        c.deadline = now_ + seconds(config_.body_timeout_seconds);
-        note_deadline(c.deadline);
+        c.deadline = now + seconds(config.body_timeout_seconds);
       }
-      RequestHead& head = c.reader.head();
+      RequestHead& head = reader.head();
       std::size_t total = head.size + head.content_length;
       if (c.in.size() < total) {
         if (head.expect_continue && !c.continue_sent) {
           c.continue_sent = true;
           static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
           ssize_t n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
-          if (n != static_cast<ssize_t>(sizeof kContinue - 1)) return close_connection(c);
+          if (n != static_cast<ssize_t>(sizeof kContinue - 1)) return close_connection(c, slot);
         }
         return;
       }
       Request request;
-      if (!client_of(c, head, request.client_address)) return;
+      if (!client_of(c, slot, head, request.client_address, now, texts)) return;
       request.method = std::move(head.method);
       request.path = std::move(head.target);
       request.headers = std::move(head.headers);
@@ -526,26 +494,24 @@ class HttpServer::Loop {
       bool keep_alive = head.keep_alive;
       HttpReply reply;
       try {
-        reply = shared_.handler(request);
+        reply = handler(request);
       } catch (const std::exception&) {
         reply = error_reply(500, "the server failed on this request");
       }
-      bool head_only = request.method == "HEAD";
-      log(request.client_address, request.method, request.path, reply.status, reply.body ? reply.body->size() : 0,
-          c.request_start);
-      start_reply(c, reply, head_only, !keep_alive);
-      if (!flush(c)) return;  // still writing, or closed
-      if (c.phase == Phase::kLinger) return;
-      await_request(c);
+      now = Clock::now();
+      log(texts, request.client_address, request.method, request.path, reply.status,
+          reply.body ? reply.body->size() : 0, c.request_start);
+      start_reply(c, reply, request.method == "HEAD", !keep_alive, now, texts);
+      if (!flush(c, slot, now)) return;  // still writing, or closed
+      if (c.phase == Phase::kLinger) return drain(c, slot);
+      await_request(c, now);
     }
-    if (!c.in.empty()) {
-      c.queued = true;
-      ready_.push_back(&c);
-    }
+    c.again = !c.in.empty();
   }
 
   // The request's client address: the peer, or the one its trusted proxy names, counted against the cap.
-  bool client_of(Connection& c, const RequestHead& head, std::string& client) {
+  bool client_of(Connection& c, std::uint32_t slot, const RequestHead& head, std::string& client, Clock::time_point now,
+                 SecondTexts& texts) {
     client = c.peer;
     if (!c.from_proxy) return true;
     // The right-most address of X-Forwarded-For that is not itself a trusted proxy.
@@ -566,31 +532,35 @@ class HttpServer::Loop {
     for (auto it = hops.rbegin(); it != hops.rend(); ++it) {
       std::string address = canonical_address(*it);
       if (address.empty()) {
-        refuse(c, 400, "X-Forwarded-For from the proxy holds something that is not an address", &head);
+        refuse(c, slot, 400, "X-Forwarded-For from the proxy holds something that is not an address", &head, now,
+               texts);
         return false;
       }
       client = address;
-      if (!shared_.trusted(address)) break;
+      if (!trusted(address)) break;
     }
-    if (int refused = shared_.admit(client, false)) {
-      refuse(c, refused, "too many connections from this address", &head);
+    if (int refused = admit(client, false)) {
+      refuse(c, slot, refused, "too many connections from this address", &head, now, texts);
       return false;
     }
     c.counted = client;
     return true;
   }
 
+  // ---- replying ----
+
   // Answers with an error and closes the connection once the answer is out.
-  void refuse(Connection& c, int status, const std::string& message, const RequestHead* head) {
+  void refuse(Connection& c, std::uint32_t slot, int status, const std::string& message, const RequestHead* head,
+              Clock::time_point now, SecondTexts& texts) {
     HttpReply r = error_reply(status, message);
-    log(c.counted.empty() ? c.peer : c.counted, head ? head->method : "-", head ? head->target : "-", status,
-        r.body->size(), c.request_started ? c.request_start : now_);
-    start_reply(c, r, false, true);
-    flush(c);
+    log(texts, c.counted.empty() ? c.peer : c.counted, head ? head->method : "-", head ? head->target : "-", status,
+        r.body->size(), c.request_started ? c.request_start : now);
+    start_reply(c, r, false, true, now, texts);
+    if (flush(c, slot, now)) drain(c, slot);
   }
 
-  std::string serialize(const HttpReply& r, bool close) {
-    texts_.update(std::time(nullptr));
+  std::string serialize(const HttpReply& r, bool close, SecondTexts& texts) {
+    texts.update(std::time(nullptr));
     std::string h;
     h.reserve(192);
     h += "HTTP/1.1 ";
@@ -598,7 +568,7 @@ class HttpServer::Loop {
     h += ' ';
     h += reason(r.status);
     h += "\r\nDate: ";
-    h += texts_.http;
+    h += texts.http;
     bool bodiless = r.status == 204 || r.status == 304 || r.status < 200;
     if (!bodiless) {
       h += "\r\nContent-Type: ";
@@ -618,16 +588,20 @@ class HttpServer::Loop {
     return h;
   }
 
-  void start_reply(Connection& c, const HttpReply& r, bool head_only, bool close) {
-    c.out_head = serialize(r, close);
+  void start_reply(Connection& c, const HttpReply& r, bool head_only, bool close, Clock::time_point now,
+                   SecondTexts& texts) {
+    c.out_head = serialize(r, close, texts);
     bool bodiless = head_only || r.status == 204 || r.status == 304;
     c.out_body = bodiless ? nullptr : r.body;
     c.out_sent = 0;
     c.close_after = close;
+    c.phase = Phase::kWrite;
+    c.deadline = now + seconds(config.write_timeout_seconds);
   }
 
-  // Writes what the socket takes; true when the reply is out (and the connection open).
-  bool flush(Connection& c) {
+  // Writes what the socket takes; true when the reply is out and the connection open (in kWrite still, or in
+  // kLinger after a refusal: the caller moves it on).
+  bool flush(Connection& c, std::uint32_t slot, Clock::time_point now) {
     while (c.out_sent < c.out_size()) {
       iovec parts[2];
       int count = 0;
@@ -644,17 +618,9 @@ class HttpServer::Loop {
       m.msg_iovlen = static_cast<std::size_t>(count);
       ssize_t n = ::sendmsg(c.fd, &m, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) {
-        if (c.phase != Phase::kWrite) {
-          c.phase = Phase::kWrite;
-          c.deadline = now_ + seconds(config_.write_timeout_seconds);
-          note_deadline(c.deadline);
-        }
-        watch_writes(c, true);
-        return false;
-      }
+      if (n < 0 && errno == EAGAIN) return false;  // armed for EPOLLOUT, on the write deadline
       if (n <= 0) {
-        close_connection(c);
+        close_connection(c, slot);
         return false;
       }
       c.out_sent += static_cast<std::size_t>(n);
@@ -662,70 +628,126 @@ class HttpServer::Loop {
     c.out_head.clear();
     c.out_body.reset();
     release_request(c);
-    if (c.want_write) watch_writes(c, false);
     if (c.close_after) {
       // Half-close and drain what the client still sends, so that it reads the reply before the connection ends.
       ::shutdown(c.fd, SHUT_WR);
       c.phase = Phase::kLinger;
-      c.deadline = now_ + kLinger;
-      note_deadline(c.deadline);
+      c.deadline = now + kLinger;
       c.in.clear();
-      return true;
     }
     return true;
   }
 
-  void watch_writes(Connection& c, bool on) {
-    if (c.want_write == on) return;
-    c.want_write = on;
-    epoll_event e{};
-    e.events = on ? EPOLLOUT : EPOLLIN;
-    e.data.ptr = &c;
-    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &e);
+  // ---- the timer thread: deadlines, the access log, the listener ----
+
+  void time() {
+    SecondTexts texts;
+    bool idle = false;
+    std::uint64_t seen = 0;
+    while (!stopping) {
+      {
+        // With no connection open and nothing to log, nothing can run out: sleep until the next is accepted.
+        std::unique_lock<std::mutex> lock(timer_mutex);
+        auto woken = [&] { return stopping || accept_turns != seen; };
+        if (idle)
+          timer_wake.wait(lock, woken);
+        else
+          timer_wake.wait_for(lock, kSweepEvery, woken);
+        seen = accept_turns;
+      }
+      if (stopping) break;
+      idle = sweep(texts) == 0;
+      flush_log();
+      if (listen_paused.exchange(false)) {
+        epoll_event e{};
+        e.events = EPOLLIN | EPOLLONESHOT;
+        e.data.u64 = kListenTag;
+        ::epoll_ctl(epoll_fd, EPOLL_CTL_MOD, listen_fd, &e);
+      }
+    }
+    flush_log();
   }
 
-  void on_writable(Connection& c) {
-    if (c.phase != Phase::kWrite) return;
-    if (!flush(c)) return;
-    if (c.phase == Phase::kLinger) return;
-    await_request(c);
-    after_input(c);
+  // Acts on the connections whose deadline has passed; how many connections are open (or held by workers).
+  std::uint32_t sweep(SecondTexts& texts) {
+    Clock::time_point now = Clock::now();
+    std::uint32_t n = slot_count.load(std::memory_order_acquire), open = 0;
+    for (std::uint32_t slot = 0; slot < n; ++slot) {
+      Connection& c = *slots[slot].load();
+      // A connection a worker holds is being served: it has no deadline then.
+      std::unique_lock<std::mutex> lock(c.mutex, std::try_to_lock);
+      if (!lock.owns_lock()) {
+        ++open;
+        continue;
+      }
+      if (!c.open) continue;
+      ++open;
+      if (now < c.next_deadline()) continue;
+      switch (c.phase) {
+        case Phase::kHead:
+          // Nothing asked: close quietly. A request begun and not finished: say so.
+          if (!c.request_started)
+            close_connection(c, slot);
+          else
+            refuse(c, slot, 408, "the request head did not arrive in time", nullptr, now, texts);
+          break;
+        case Phase::kBody:
+          refuse(c, slot, 408, "the request body did not arrive in time", &c.reader->head(), now, texts);
+          break;
+        case Phase::kWrite:
+        case Phase::kLinger:
+          close_connection(c, slot);
+          break;
+      }
+      if (c.open) arm(c, slot);
+    }
+    return open;
   }
 
   // ---- the access log ----
 
-  void log(const std::string& client, const std::string& method, const std::string& target, int status,
-           std::size_t bytes, Clock::time_point start) {
-    if (shared_.log_fd < 0) return;
+  void log(SecondTexts& texts, const std::string& client, const std::string& method, const std::string& target,
+           int status, std::size_t bytes, Clock::time_point start) {
+    if (log_fd < 0) return;
     auto wall = std::chrono::system_clock::now();
-    std::time_t second = std::chrono::system_clock::to_time_t(wall);
-    texts_.update(second);
+    texts.update(std::chrono::system_clock::to_time_t(wall));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count() % 1000;
     double duration = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    char line[96];
-    std::snprintf(line, sizeof line, "%s.%03dZ ", texts_.iso, static_cast<int>(ms));
-    log_ += line;
-    log_ += client.empty() ? "-" : client;
-    log_ += ' ';
-    log_ += method;
-    log_ += ' ';
-    log_.append(target, 0, target.find('?'));
-    std::snprintf(line, sizeof line, " %d %zu %.3fms\n", status, bytes, duration);
-    log_ += line;
+    char stamp[48], tail[64];
+    std::snprintf(stamp, sizeof stamp, "%s.%03dZ ", texts.iso, static_cast<int>(ms));
+    std::snprintf(tail, sizeof tail, " %d %zu %.3fms\n", status, bytes, duration);
+    std::size_t path = std::min(target.find('?'), target.size());
+    bool full;
+    {
+      std::lock_guard<std::mutex> lock(log_mutex);
+      log_buffer += stamp;
+      log_buffer += client.empty() ? "-" : client;
+      log_buffer += ' ';
+      log_buffer += method;
+      log_buffer += ' ';
+      log_buffer.append(target, 0, path);
+      log_buffer += tail;
+      full = log_buffer.size() > 64 * 1024;
+    }
+    if (full) flush_log();
   }
 
-  Shared& shared_;
-  const HttpConfig& config_;
-  int epoll_ = -1;
-  int wake_ = -1;
-  bool listen_paused_ = false;
-  Clock::time_point now_ = Clock::now();
-  Clock::time_point next_deadline_ = Clock::time_point::max();
-  std::vector<std::unique_ptr<Connection>> conns_;
-  std::vector<Connection*> dead_;
-  std::vector<Connection*> ready_;
-  std::string log_;
-  SecondTexts texts_;
+  // Lines are written in batches: by the timer thread every 50 ms, or when 64 KiB have gathered.
+  void flush_log() {
+    std::string lines;
+    std::lock_guard<std::mutex> write_lock(write_log_mutex);
+    {
+      std::lock_guard<std::mutex> lock(log_mutex);
+      lines.swap(log_buffer);
+    }
+    std::size_t done = 0;
+    while (done < lines.size()) {
+      ssize_t n = ::write(log_fd, lines.data() + done, lines.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
 };
 
 HttpServer::HttpServer(HttpConfig config, std::size_t max_body, Handler handler, int access_log_fd)
@@ -734,10 +756,29 @@ HttpServer::HttpServer(HttpConfig config, std::size_t max_body, Handler handler,
   shared_->max_body = max_body;
   shared_->handler = std::move(handler);
   shared_->log_fd = access_log_fd;
+  shared_->slots =
+      std::make_unique<std::atomic<Connection*>[]>(static_cast<std::size_t>(shared_->config.max_connections));
+  shared_->epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
+  shared_->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (shared_->epoll_fd < 0 || shared_->wake_fd < 0) throw std::runtime_error("cannot make an epoll set");
+  // Level-triggered and never consumed: once written, it wakes every worker for good.
+  epoll_event e{};
+  e.events = EPOLLIN;
+  e.data.u64 = kWakeTag;
+  ::epoll_ctl(shared_->epoll_fd, EPOLL_CTL_ADD, shared_->wake_fd, &e);
 }
 
 HttpServer::~HttpServer() {
-  if (shared_->listen_fd >= 0) ::close(shared_->listen_fd);
+  Shared& s = *shared_;
+  std::uint32_t n = s.slot_count.load();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    Connection* c = s.slots[i].load();
+    if (c->open) ::close(c->fd);
+    delete c;
+  }
+  if (s.listen_fd >= 0) ::close(s.listen_fd);
+  ::close(s.wake_fd);
+  ::close(s.epoll_fd);
 }
 
 int HttpServer::bind(const std::string& host_text, int port) {
@@ -773,36 +814,35 @@ int HttpServer::bind(const std::string& host_text, int port) {
 }
 
 void HttpServer::run() {
-  if (shared_->listen_fd < 0) throw std::runtime_error("the server is not bound");
+  Shared& s = *shared_;
+  if (s.listen_fd < 0) throw std::runtime_error("the server is not bound");
   // Enough descriptors for the connection cap.
   rlimit files{};
   if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
-  std::vector<std::unique_ptr<Loop>> loops;
-  for (int i = 0; i < shared_->config.workers; ++i) loops.push_back(std::make_unique<Loop>(*shared_));
-  {
-    std::lock_guard<std::mutex> lock(shared_->loops_mutex);
-    for (auto& l : loops) shared_->loops.push_back(l.get());
-  }
-  if (shared_->stopping) {
-    std::lock_guard<std::mutex> lock(shared_->loops_mutex);
-    shared_->loops.clear();
-    return;
-  }
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < loops.size(); ++i) threads.emplace_back([&loop = *loops[i]] { loop.run(); });
-  loops[0]->run();
-  for (std::thread& t : threads) t.join();
-  std::lock_guard<std::mutex> lock(shared_->loops_mutex);
-  shared_->loops.clear();
+  epoll_event e{};
+  e.events = EPOLLIN | EPOLLONESHOT;
+  e.data.u64 = kListenTag;
+  ::epoll_ctl(s.epoll_fd, EPOLL_CTL_ADD, s.listen_fd, &e);
+  std::thread timer([&s] { s.time(); });
+  std::vector<std::thread> workers;
+  for (int i = 1; i < s.config.workers; ++i) workers.emplace_back([&s] { s.work(); });
+  s.work();
+  for (std::thread& t : workers) t.join();
+  s.timer_wake.notify_all();
+  timer.join();
 }
 
 void HttpServer::stop() {
-  shared_->stopping = true;
-  std::lock_guard<std::mutex> lock(shared_->loops_mutex);
-  for (Loop* l : shared_->loops) l->wake();
+  {
+    std::lock_guard<std::mutex> lock(shared_->timer_mutex);
+    shared_->stopping = true;
+  }
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(shared_->wake_fd, &one, sizeof one);
+  shared_->timer_wake.notify_all();
 }
 
 }  // namespace flick::services

@@ -1,11 +1,12 @@
-// http_server.h — the service's HTTP/1.1 server: connections held by a few event loops, each request checked
-// whole before any handler sees it, and every connection on a deadline, so that slow or hostile clients are cut
-// instead of holding the service.
+// http_server.h — the service's HTTP/1.1 server: each request checked whole before any handler sees it, and every
+// connection on a deadline, so that slow or hostile clients are cut instead of holding the service.
 //
-// Each worker is a thread running an epoll loop over the connections it accepted; it reads a request's head with
-// RequestHeadReader (the strict framing and the bounds, before a byte of the body is read), then the body (at most
-// the body cap), then calls the handler on its own thread and writes the reply without blocking. Nothing a client
-// sends or fails to send holds a worker: a worker waits only on its handler (the store). Deadlines (HttpConfig):
+// config.workers threads wait on one epoll set; a connection is armed one-shot, so exactly one worker at a time
+// takes it when it is ready: that worker reads what has come (never waiting for more), checks the head with
+// RequestHeadReader (the strict framing and the bounds, before a byte of the body is read), reads the body (at
+// most the body cap), runs the handler on its own thread, writes what the socket takes and arms the connection
+// again. Nothing a client sends or fails to send holds a worker, and a worker busy in a handler holds no other
+// connection: the next ready one goes to the next free worker. A timer thread keeps the deadlines (HttpConfig):
 //   - a connection with no request begun is closed after the idle limit (quietly: nothing was asked);
 //   - a request's head must be complete within the header deadline of the connection's being free for it
 //     (accepted, or the previous reply written), else 408; its body within the body deadline of its head;
@@ -16,7 +17,8 @@
 // Each request writes one access-log line, "TIME CLIENT METHOD PATH STATUS BYTES DURATION": UTC time to the
 // millisecond, the client's address (as Request::client_address), the path without its query, the reply's body
 // bytes and the time from the request's first byte to its reply ("0.215ms"); nothing else of the request (never
-// a header, so never a token). A request refused before its method was read logs "-" for method and path.
+// a header, so never a token). A request refused before its method was read logs "-" for method and path. Lines
+// are written in batches, at least every 50 ms.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +52,7 @@ class HttpServer {
 
   // Listens on HOST:PORT (port 0: one the system picks); the port it got. Throws std::runtime_error.
   int bind(const std::string& host, int port);
-  // Serves on config.workers threads until stop().
+  // Serves until stop(), on this thread and config.workers - 1 more (and the timer thread).
   void run();
   // Ends run() soon; callable from any thread, also before run() starts.
   void stop();
@@ -59,7 +61,6 @@ class HttpServer {
   static HttpReply error_reply(int status, const std::string& message);
 
   struct Shared;
-  class Loop;
 
  private:
   std::unique_ptr<Shared> shared_;

@@ -34,7 +34,7 @@ struct AchievementConfig {
 // How the server executable's HTTP layer bounds its clients (the config's "http" object, members named as here).
 // Every deadline is in seconds; the keep-alive idle limit must be shorter than the header deadline.
 struct HttpConfig {
-  int workers = 16;                          // threads, each running requests of the connections it holds
+  int workers = 8;                           // threads serving whichever connection is ready, its handler included
   double header_timeout_seconds = 10;        // a request's head complete after its connection was free for it
   double idle_timeout_seconds = 5;           // a kept-alive connection's next request begun within this
   double body_timeout_seconds = 10;          // a body complete after its head
