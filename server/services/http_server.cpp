@@ -624,6 +624,7 @@ struct HttpServer::Shared {
         return false;
       }
       c.out_sent += static_cast<std::size_t>(n);
+      c.deadline = now + seconds(config.write_timeout_seconds);  // a slow reader is fine, a stalled one is not
     }
     c.out_head.clear();
     c.out_body.reset();

@@ -38,7 +38,7 @@ struct HttpConfig {
   double header_timeout_seconds = 10;        // a request's head complete after its connection was free for it
   double idle_timeout_seconds = 5;           // a kept-alive connection's next request begun within this
   double body_timeout_seconds = 10;          // a body complete after its head
-  double write_timeout_seconds = 10;         // a response taken by the client after it was ready
+  double write_timeout_seconds = 10;         // a client taking none of a reply for this is dropped
   int connections_per_address = 64;          // open connections (or, behind a trusted proxy, requests) per client
   int max_connections = 4096;                // open connections in all
   std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-For names the client (canonical text)

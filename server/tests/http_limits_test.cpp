@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
 
 #include "http_test_support.h"
 
@@ -123,15 +122,13 @@ TEST(HttpLimits, ConnectionsPerAddressAreCappedAndOnlyATrustedProxyNamesTheClien
   ASSERT_TRUE(outsider.send("GET /v1/players/me HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 198.51.100.66\r\n\r\n"));
   ASSERT_TRUE(outsider.read_reply(3));
 
-  auto logged = [&](const std::string& pattern) {
-    std::regex line(pattern);
-    return service.process.wait_for([&](const std::string& l) { return std::regex_match(l, line); }, 2);
+  auto logged = [&](const std::string& fields) {
+    return service.process.wait_for([&](const std::string& l) { return log_fields(l) == fields; }, 2);
   };
-  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)";
-  EXPECT_TRUE(logged(time + R"( 198\.51\.100\.7 GET /v1/boards 200 \d+ \d+\.\d{3}ms)"));
-  EXPECT_TRUE(logged(time + R"( 198\.51\.100\.8 GET /v1/achievements 200 \d+ \d+\.\d{3}ms)"));
-  EXPECT_TRUE(logged(time + R"( 127\.0\.0\.2 GET /v1/players/me 401 \d+ \d+\.\d{3}ms)"));
-  EXPECT_TRUE(logged(time + R"( 127\.0\.0\.1 - - 429 \d+ \d+\.\d{3}ms)"));
+  EXPECT_TRUE(logged("198.51.100.7 GET /v1/boards 200"));
+  EXPECT_TRUE(logged("198.51.100.8 GET /v1/achievements 200"));
+  EXPECT_TRUE(logged("127.0.0.2 GET /v1/players/me 401"));
+  EXPECT_TRUE(logged("127.0.0.1 - - 429"));
   for (const std::string& l : service.process.lines()) EXPECT_EQ(l.find("198.51.100.66"), std::string::npos) << l;
 }
 

@@ -168,6 +168,32 @@ inline std::optional<RawReply> raw_request(int port, const std::string& bytes, d
   return c.read_reply(timeout);
 }
 
+// "CLIENT METHOD PATH STATUS" of an access-log line "TIME CLIENT METHOD PATH STATUS BYTES DURATION" that is
+// well formed (TIME as 2026-01-31T12:00:00.123Z, BYTES digits, DURATION as 0.215ms), else "".
+inline std::string log_fields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> f;
+  for (std::string w; in >> w;) f.push_back(w);
+  if (f.size() != 7) return "";
+  auto digits = [](const std::string& s, std::size_t from, std::size_t n) {
+    if (s.size() < from + n) return false;
+    for (std::size_t i = from; i < from + n; ++i)
+      if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  const std::string& t = f[0];
+  bool time = t.size() == 24 && digits(t, 0, 4) && t[4] == '-' && digits(t, 5, 2) && t[7] == '-' && digits(t, 8, 2) &&
+              t[10] == 'T' && digits(t, 11, 2) && t[13] == ':' && digits(t, 14, 2) && t[16] == ':' &&
+              digits(t, 17, 2) && t[19] == '.' && digits(t, 20, 3) && t[23] == 'Z';
+  const std::string& d = f[6];
+  std::size_t dot = d.find('.');
+  bool duration = dot != std::string::npos && dot > 0 && digits(d, 0, dot) && d.size() == dot + 6 &&
+                  digits(d, dot + 1, 3) && d.compare(dot + 4, 2, "ms") == 0;
+  if (!time || !duration || !digits(f[5], 0, f[5].size()) || f[5].empty() || !digits(f[4], 0, 3) || f[4].size() != 3)
+    return "";
+  return f[1] + " " + f[2] + " " + f[3] + " " + f[4];
+}
+
 inline std::string make_temp_dir() {
   char pattern[] = "/tmp/flick-http-test-XXXXXX";
   const char* made = ::mkdtemp(pattern);

@@ -5,8 +5,6 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
-#include <regex>
-
 #include "http_test_support.h"
 #include "service_processes.h"
 
@@ -113,12 +111,8 @@ TEST(Deployment, TheUnitsCommandServesOnTheSampleConfigAndLogsEachRequest) {
   auto top = client.Get("/v1/boards/best_score/top?limit=3");
   ASSERT_TRUE(top);
   EXPECT_EQ(top->status, 200);
-  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 )";
-  for (const std::string& pattern : {time + R"(POST /v1/sign-in 200 \d+ \d+\.\d{3}ms)",
-                                     time + R"(GET /v1/boards/best_score/top 200 \d+ \d+\.\d{3}ms)"}) {
-    std::regex line(pattern);
-    EXPECT_TRUE(service.wait_for([&](const std::string& l) { return std::regex_match(l, line); }, 3)) << pattern;
-  }
+  for (const char* fields : {"127.0.0.1 POST /v1/sign-in 200", "127.0.0.1 GET /v1/boards/best_score/top 200"})
+    EXPECT_TRUE(service.wait_for([&](const std::string& l) { return log_fields(l) == fields; }, 3)) << fields;
   int status = service.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   struct stat store {};
@@ -185,8 +179,8 @@ TEST(Deployment, TheNginxSiteChecksAndCarriesTlsToTheServiceWithTheClientsAddres
             0);
   EXPECT_EQ(read_file(dir + "/curl.out"), "200");
   EXPECT_NE(read_file(dir + "/boards.json").find("best_score"), std::string::npos);
-  std::regex line(R"(\S+ 127\.0\.0\.5 GET /v1/boards 200 \d+ \S+)");
-  EXPECT_TRUE(service.process.wait_for([&](const std::string& l) { return std::regex_match(l, line); }, 3));
+  EXPECT_TRUE(service.process.wait_for(
+      [&](const std::string& l) { return log_fields(l) == "127.0.0.5 GET /v1/boards 200"; }, 3));
   for (const std::string& l : service.process.lines()) EXPECT_EQ(l.find("198.51.100.77"), std::string::npos) << l;
   // A body above the API's cap stops at the proxy; plain HTTP is sent to HTTPS.
   std::ofstream(dir + "/big.json") << std::string(5000, ' ');

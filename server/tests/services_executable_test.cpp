@@ -3,8 +3,8 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 
+#include "http_test_support.h"
 #include "service_processes.h"
 
 namespace flick::services::testing {
@@ -190,16 +190,15 @@ TEST(ServicesExecutable, TheAccessLogHasALinePerRequestAndNoToken) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::vector<std::string> lines;
   while (std::optional<std::string> line = server.read_line()) lines.push_back(*line);
-  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 )";
   const std::vector<std::string> expected = {
-      time + R"(POST /v1/sign-in 200 \d+ \d+\.\d{3}ms)",
-      time + R"(GET /v1/boards/best_score/me 200 \d+ \d+\.\d{3}ms)",
-      time + R"(GET /v1/players/me 401 \d+ \d+\.\d{3}ms)",
-      time + R"(POST /v1/sign-in 413 \d+ \d+\.\d{3}ms)",
+      "127.0.0.1 POST /v1/sign-in 200",
+      "127.0.0.1 GET /v1/boards/best_score/me 200",
+      "127.0.0.1 GET /v1/players/me 401",
+      "127.0.0.1 POST /v1/sign-in 413",
   };
   ASSERT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
+    EXPECT_EQ(log_fields(lines[i]), expected[i]) << lines[i];
     EXPECT_EQ(lines[i].find(token), std::string::npos) << lines[i];
   }
 }
