@@ -83,7 +83,14 @@ RequestHeadReader::State RequestHeadReader::feed(std::string_view buffer) {
       request_start_ = i;
       line_start_ = i;
     }
-    if (c != '\n') continue;
+    if (c != '\n') {
+      // Sizes are checked byte by byte, so that the first byte too many decides however the bytes were cut.
+      std::size_t partial = i + 1 - line_start_;  // of this line so far, a CR at its end included
+      if (lines_ == 0 && partial > kMaxRequestLine + 1) return fail(414, "the request line is longer than 8192 bytes");
+      if (lines_ > 0 && header_bytes_ + partial > kMaxHeaderBytes + 1)
+        return fail(431, "the header fields are larger than 8192 bytes");
+      continue;
+    }
     if (i == line_start_ || buffer[i - 1] != '\r') return fail(400, "a line of the request head ends in a bare LF");
     std::size_t length = i - 1 - line_start_;
     if (lines_ == 0) {
@@ -101,12 +108,6 @@ RequestHeadReader::State RequestHeadReader::feed(std::string_view buffer) {
     line_start_ = i + 1;
   }
   scanned_ = i;
-  if (request_start_ != std::string_view::npos) {
-    std::size_t partial = buffer.size() - line_start_;
-    if (lines_ == 0 && partial > kMaxRequestLine + 1) return fail(414, "the request line is longer than 8192 bytes");
-    if (lines_ > 0 && header_bytes_ + partial > kMaxHeaderBytes + 1)
-      return fail(431, "the header fields are larger than 8192 bytes");
-  }
   return State::kIncomplete;
 }
 
