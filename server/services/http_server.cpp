@@ -1,11 +1,13 @@
 #include "services/http_server.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -91,6 +93,12 @@ const char* reason(int status) {
   }
 }
 
+// Bytes the socket has not had acknowledged yet, or -1.
+int send_queue(int fd) {
+  int queued = 0;
+  return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
 bool has_line_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // The canonical text of a peer's address.
@@ -172,6 +180,7 @@ struct Connection {
   bool close_after = false;
   bool again = false;  // requests left in the buffer after a turn: come back soon
   std::size_t lingered = 0;
+  int unsent = 0;  // bytes in the socket's send queue when the reply last had to wait
 
   std::size_t out_size() const { return out_head.size() + (out_body ? out_body->size() : 0); }
 
@@ -618,7 +627,10 @@ struct HttpServer::Shared {
       m.msg_iovlen = static_cast<std::size_t>(count);
       ssize_t n = ::sendmsg(c.fd, &m, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return false;  // armed for EPOLLOUT, on the write deadline
+      if (n < 0 && errno == EAGAIN) {
+        c.unsent = send_queue(c.fd);
+        return false;  // armed for EPOLLOUT, on the write deadline
+      }
       if (n <= 0) {
         close_connection(c, slot);
         return false;
@@ -695,7 +707,18 @@ struct HttpServer::Shared {
         case Phase::kBody:
           refuse(c, slot, 408, "the request body did not arrive in time", &c.reader->head(), now, texts);
           break;
-        case Phase::kWrite:
+        case Phase::kWrite: {
+          // The kernel calls a socket writable only once much of its queue is free: a client that took some of
+          // it since has not stalled.
+          int queued = send_queue(c.fd);
+          if (queued >= 0 && queued < c.unsent) {
+            c.unsent = queued;
+            c.deadline = now + seconds(config.write_timeout_seconds);
+            continue;
+          }
+          close_connection(c, slot);
+          break;
+        }
         case Phase::kLinger:
           close_connection(c, slot);
           break;

@@ -10,7 +10,8 @@
 //   - a connection with no request begun is closed after the idle limit (quietly: nothing was asked);
 //   - a request's head must be complete within the header deadline of the connection's being free for it
 //     (accepted, or the previous reply written), else 408; its body within the body deadline of its head;
-//   - a client that takes none of its reply for the write deadline is dropped (a slow reader is not).
+//   - a client that takes none of its reply for the write deadline is dropped (one that takes it slowly is not:
+//     the socket's send queue shrinking counts as taking).
 // Caps: open connections per client address (429) and in all (503), refused as they are accepted; behind a
 // trusted proxy the client is the X-Forwarded-For address, counted while its request is served. Every refusal
 // is a JSON body {"error": "..."}; after one the connection is closed (lingering, so the reply is not lost).

@@ -73,6 +73,38 @@ TEST(HttpLimits, SilentAndStalledConnectionsAreClosed) {
   EXPECT_TRUE(stalled.closes_within(3));
 }
 
+TEST(HttpLimits, AClientThatStopsTakingItsReplyIsDroppedAndASlowOneIsNot) {
+  // A file larger than what the kernel's buffers hold on both sides, so that the reply must wait for the reader.
+  std::string dir = make_temp_dir();
+  const std::size_t size = 16u << 20;
+  std::ofstream(dir + "/big.png", std::ios::binary) << std::string(size, 'p');
+  TestService service({{"write_timeout_seconds", 0.5}}, {"--web", dir});
+  ASSERT_GT(service.port, 0);
+  const std::string get = "GET /big.png HTTP/1.1\r\nHost: x\r\n\r\n";
+
+  RawConnection stalled(service.port, "127.0.0.1", 16384);
+  ASSERT_TRUE(stalled.send(get));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  std::size_t got = stalled.skip(size + 4096, 5);
+  EXPECT_TRUE(stalled.closes_within(1));
+  EXPECT_LT(got, size) << "the whole reply was taken: the test's buffers were too large";
+
+  // A megabyte every 0.2 s never stops for the write deadline (though the kernel may not call the socket writable
+  // for longer): the whole reply comes, and the connection stays.
+  RawConnection slow(service.port, "127.0.0.2", 16384);
+  ASSERT_TRUE(slow.send(get));
+  std::size_t taken = 0;
+  for (int i = 0; i < 100 && taken <= size; ++i) {
+    std::size_t got_now = slow.skip(1 << 20, 2);
+    taken += got_now;
+    if (got_now == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_GT(taken, size + 100);  // the head and the whole body
+  EXPECT_FALSE(slow.closes_within(0.2));
+  remove_tree(dir);
+}
+
 TEST(HttpLimits, ConnectionsPerAddressAreCappedAndOnlyATrustedProxyNamesTheClient) {
   TestService service(
       nlohmann::json{{"connections_per_address", 3}, {"trusted_proxies", nlohmann::json::array({"127.0.0.3"})}});
@@ -130,6 +162,26 @@ TEST(HttpLimits, ConnectionsPerAddressAreCappedAndOnlyATrustedProxyNamesTheClien
   EXPECT_TRUE(logged("127.0.0.2 GET /v1/players/me 401"));
   EXPECT_TRUE(logged("127.0.0.1 - - 429"));
   for (const std::string& l : service.process.lines()) EXPECT_EQ(l.find("198.51.100.66"), std::string::npos) << l;
+}
+
+TEST(HttpLimits, TheServerRefusesConnectionsAboveItsCapInAll) {
+  TestService service({{"max_connections", 2}, {"connections_per_address", 2}});
+  ASSERT_GT(service.port, 0);
+  RawConnection a(service.port, "127.0.0.1");
+  auto b = std::make_unique<RawConnection>(service.port, "127.0.0.2");
+  ASSERT_TRUE(a.send(kBoards) && b->send(kBoards));
+  ASSERT_TRUE(a.read_reply(3) && b->read_reply(3));
+  RawConnection third(service.port, "127.0.0.4");
+  std::optional<RawReply> refused = third.read_reply(3);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_FALSE(refused->json_error().empty());
+  // A place freed is a place taken.
+  b.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::optional<RawReply> served = raw_request(service.port, kBoards, 3, "127.0.0.4");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
 }
 
 }  // namespace

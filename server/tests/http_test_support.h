@@ -54,8 +54,10 @@ struct RawReply {
 // One TCP connection to 127.0.0.1:PORT from a loopback address of the test's choice.
 class RawConnection {
  public:
-  explicit RawConnection(int port, const char* from = "127.0.0.1") {
+  // RECEIVE_BUFFER: the socket's receive buffer in bytes (0: the system's, which grows as it likes).
+  explicit RawConnection(int port, const char* from = "127.0.0.1", int receive_buffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -108,6 +110,20 @@ class RawConnection {
     while (!closed_)
       if (!fill(deadline)) return closed_;
     return true;
+  }
+
+  // Reads and drops up to N bytes (fewer when the connection closes or TIMEOUT seconds pass); how many.
+  std::size_t skip(std::size_t n, double timeout) {
+    auto deadline =
+        SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeout));
+    std::size_t skipped = 0;
+    while (skipped < n && !closed_) {
+      if (in_.empty() && !fill(deadline)) break;
+      std::size_t take = std::min(n - skipped, in_.size());
+      in_.erase(0, take);
+      skipped += take;
+    }
+    return skipped;
   }
 
   // Bytes received and not taken as a reply.
