@@ -271,6 +271,7 @@ struct HttpServer::Shared {
         // Out of descriptors: the timer thread listens again in a moment, rather than spin on a ready listener.
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
           listen_paused = true;
+          wake_timer();
           return;
         }
         break;
@@ -661,17 +662,17 @@ struct HttpServer::Shared {
       {
         // With no connection open and nothing to log, nothing can run out: sleep until the next is accepted.
         std::unique_lock<std::mutex> lock(timer_mutex);
-        auto woken = [&] { return stopping || accept_turns != seen; };
         if (idle)
-          timer_wake.wait(lock, woken);
+          timer_wake.wait(lock, [&] { return stopping || accept_turns != seen; });
         else
-          timer_wake.wait_for(lock, kSweepEvery, woken);
+          timer_wake.wait_for(lock, kSweepEvery, [&] { return stopping.load(); });
         seen = accept_turns;
       }
       if (stopping) break;
       idle = sweep(texts) == 0;
       flush_log();
       if (listen_paused.exchange(false)) {
+        std::this_thread::sleep_for(kSweepEvery);  // a moment for descriptors to be freed
         epoll_event e{};
         e.events = EPOLLIN | EPOLLONESHOT;
         e.data.u64 = kListenTag;
