@@ -44,7 +44,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/server/services.json ${PROJECT_SOURCE_DIR}/s
 set(CPACK_PACKAGE_NAME flickgame)
 set(CPACK_PACKAGE_VENDOR "Flickgame developers")
 set(CPACK_PACKAGE_CONTACT "Flickgame developers <games@flickgame.example>")
-set(CPACK_PACKAGE_VERSION "0.1.0")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D flick football game")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game services)

@@ -14,6 +14,7 @@ PACKAGES=(
   file dpkg-dev
   sox libsox-fmt-base xdotool python3
   netpbm pngquant curl
+  zlib1g-dev nginx systemd openssl
 )
 
 missing=()
