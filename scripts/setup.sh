@@ -14,6 +14,7 @@ PACKAGES=(
   file dpkg-dev
   sox libsox-fmt-base xdotool
   netpbm pngquant curl
+  emscripten tcl
 )
 
 missing=()
@@ -23,10 +24,33 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if ((${#missing[@]})); then
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  echo "setup: installing ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+
+# The WebAssembly build (scripts/build-web.sh) builds its libraries from Debian's source packages,
+# which apt-get source finds through a deb-src entry for the release.
+SOURCES=/etc/apt/sources.list.d/flickgame-src.sources
+updated=""
+if [[ ! -f "$SOURCES" ]] && grep -qs '^VERSION_CODENAME=bookworm' /etc/os-release; then
+  $SUDO tee "$SOURCES" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
   $SUDO apt-get update -qq
+  updated=1
+fi
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  [[ -n "$updated" ]] || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
