@@ -3,8 +3,8 @@
 #include <nettle/memops.h>
 #include <nettle/sha2.h>
 #include <sys/random.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
 #include <vector>
 
@@ -34,15 +34,12 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 std::string random_hex(std::size_t count) {
+  // getentropy is the kernel's getrandom, at most 256 bytes a call.
   std::vector<unsigned char> bytes(count);
-  std::size_t filled = 0;
-  while (filled < count) {
-    const ssize_t n = ::getrandom(bytes.data() + filled, count - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("the random generator failed");
-    }
-    filled += static_cast<std::size_t>(n);
+  for (std::size_t filled = 0; filled < count;) {
+    const std::size_t n = count - filled < 256 ? count - filled : 256;
+    if (::getentropy(bytes.data() + filled, n) != 0) throw std::runtime_error("the random generator failed");
+    filled += n;
   }
   return hex(bytes.data(), count);
 }

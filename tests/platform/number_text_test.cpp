@@ -36,15 +36,15 @@ TEST(NumberText, ShortestTextOfTheValuesThatShowEachRule) {
       {0.1f, "0.1"},
       {-2.5f, "-2.5"},
       {100.0f, "100"},
-      {1e7f, "1e+07"},                 // scientific is shorter
-      {1234567.0f, "1234567"},         // fixed on a tie of length
-      {123456792.0f, "123456792"},     // a whole number in fixed form is exact, not 123456790
+      {1e7f, "1e+07"},              // scientific is shorter
+      {1234567.0f, "1234567"},      // fixed on a tie of length
+      {123456792.0f, "123456792"},  // a whole number in fixed form is exact, not 123456790
       {1e10f, "1e+10"},
       {0.001f, "0.001"},
-      {1e-4f, "1e-04"},                // two exponent digits at least
+      {1e-4f, "1e-04"},  // two exponent digits at least
       {1e-5f, "1e-05"},
       {3.4028235e38f, "3.4028235e+38"},
-      {1e-45f, "1e-45"},               // the least subnormal
+      {1e-45f, "1e-45"},  // the least subnormal
       {1655.9672f, "1655.9672"},
       {std::numeric_limits<float>::infinity(), "inf"},
       {-std::numeric_limits<float>::infinity(), "-inf"},
@@ -72,7 +72,8 @@ TEST(NumberText, ShortestTextMatchesTheStandardWriter) {
   }
   for (int k = -45; k <= 38; ++k) {
     const float p = static_cast<float>(std::pow(10.0, k));
-    for (float f : {p, std::nextafter(p, 0.0f), std::nextafter(p, std::numeric_limits<float>::infinity())}) ASSERT_EQ(ours(f), standard(f)) << f;
+    for (float f : {p, std::nextafter(p, 0.0f), std::nextafter(p, std::numeric_limits<float>::infinity())})
+      ASSERT_EQ(ours(f), standard(f)) << f;
   }
   for (std::uint32_t n = 16777000; n < 16777300; ++n) {
     ASSERT_EQ(ours(static_cast<float>(n)), standard(static_cast<float>(n))) << n;
@@ -108,10 +109,38 @@ TEST(NumberText, GeneralFormMatchesTheStandardWriter) {
 
 // What the reader takes, where it stops and what it refuses, beside the standard reader.
 TEST(NumberText, ReaderTakesWhatTheStandardReaderTakes) {
-  const char* texts[] = {"0",    "-0",       "1.5",     "-2.25e3", ".5",     "5.",    "1e",    "1e+",   "1e-2x",
-                         "12abc", "0x1p3",   "+1",      " 1",      "",       "-",     ".",     "e5",    "inf",
-                         "-INF",  "infinity", "infinit", "nan",     "NaN(1_a)", "nan(", "1e39",  "-1e39", "1e-50",
-                         "1e-45", "3.4028235e38", "340282356779733661637539395458142568448", "0.000", "1.17549435e-38"};
+  const char* texts[] = {"0",
+                         "-0",
+                         "1.5",
+                         "-2.25e3",
+                         ".5",
+                         "5.",
+                         "1e",
+                         "1e+",
+                         "1e-2x",
+                         "12abc",
+                         "0x1p3",
+                         "+1",
+                         " 1",
+                         "",
+                         "-",
+                         ".",
+                         "e5",
+                         "inf",
+                         "-INF",
+                         "infinity",
+                         "infinit",
+                         "nan",
+                         "NaN(1_a)",
+                         "nan(",
+                         "1e39",
+                         "-1e39",
+                         "1e-50",
+                         "1e-45",
+                         "3.4028235e38",
+                         "340282356779733661637539395458142568448",
+                         "0.000",
+                         "1.17549435e-38"};
   for (const char* text : texts) {
     const char* end = text + std::char_traits<char>::length(text);
     float a = 42, b = 42;

@@ -1,13 +1,13 @@
 // nettle_crypto.cpp — the game's digests, ciphers and encodings from nettle; random bytes from
-// the kernel (getrandom).
+// the kernel (getrandom, through getentropy).
 #include <nettle/base64.h>
 #include <nettle/des.h>
 #include <nettle/hmac.h>
 #include <nettle/md5.h>
 #include <nettle/sha2.h>
 #include <sys/random.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/crypto.h"
@@ -68,21 +68,20 @@ Sha256Digest hmac_sha256(std::string_view key, std::string_view bytes) {
 }
 
 bool random_bytes(void* out, std::size_t count) {
+  // getentropy is the kernel's getrandom (glibc), or the host's secure random source (Emscripten);
+  // it gives at most 256 bytes a call.
   auto* at = static_cast<std::uint8_t*>(out);
   while (count > 0) {
-    const ssize_t n = ::getrandom(at, count, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const std::size_t n = count < 256 ? count : 256;
+    if (::getentropy(at, n) != 0) return false;
     at += n;
-    count -= static_cast<std::size_t>(n);
+    count -= n;
   }
   return true;
 }
 
 std::optional<std::string> triple_des_ecb_encrypt(const Md5Digest& key, std::string_view plain, std::string* error) {
-  (void)error;  // enciphering cannot fail
+  (void)error;                                                 // enciphering cannot fail
   const std::size_t padding = kBlock - plain.size() % kBlock;  // PKCS#7: 1 to 8 bytes
   std::string block(plain);
   block.append(padding, static_cast<char>(padding));
