@@ -244,4 +244,8 @@ std::optional<std::int64_t> RedisStorage::admit_submission(std::string_view play
   return r[0].integer;
 }
 
+std::unique_ptr<Storage> open_redis_storage(const std::string& host, int port, const std::string& prefix) {
+  return std::make_unique<RedisStorage>(host, port, prefix);
+}
+
 }  // namespace flick::services

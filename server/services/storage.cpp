@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "services/redis_storage.h"
 #include "services/sqlite_storage.h"
 
 namespace flick::services {
@@ -31,7 +30,7 @@ std::unique_ptr<Storage> open_storage(const std::string& address) {
     auto [end, ec] = std::from_chars(first, last, port);
     if (ec != std::errc() || end != last || port < 1 || port > 65535)
       throw StorageError("storage \"" + address + "\": the port must be 1 … 65535");
-    return std::make_unique<RedisStorage>(rest.substr(0, colon), port, prefix);
+    return open_redis_storage(rest.substr(0, colon), port, prefix);
   }
   throw StorageError("storage \"" + address + "\": expected sqlite:PATH, sqlite::memory: or redis://HOST:PORT");
 }

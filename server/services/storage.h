@@ -85,5 +85,8 @@ class Storage {
 // past the process) or "redis://HOST:PORT" (optionally followed by "/PREFIX", the prefix of every key; default
 // "flick:"). Throws StorageError when the address is malformed or the store cannot be opened.
 std::unique_ptr<Storage> open_storage(const std::string& address);
+// The Redis store of open_storage (redis_storage.cpp); a build without a Redis client has one that
+// throws StorageError saying so (no_redis_storage.cpp).
+std::unique_ptr<Storage> open_redis_storage(const std::string& host, int port, const std::string& prefix);
 
 }  // namespace flick::services
