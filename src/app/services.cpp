@@ -1,10 +1,8 @@
 #include "app/services.h"
 
+#include "app/platform_backends.h"
 #include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
-#include "backends/desktop/desktop_device.h"
-#include "backends/desktop/xdg_open_link_handler.h"
-#include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/local_ads/local_ad_network.h"
 #include "backends/local_play/embedded_play_service.h"
 #include "backends/local_play/http_play_services.h"
@@ -68,7 +66,7 @@ RunServices::~RunServices() = default;
 bool RunServices::load(std::string* error) {
   const Options& o = options_;
   if (!load_settings(o, settings, error)) return false;
-  device = with_overrides(std::make_unique<DesktopDevice>(), o.device);
+  device = with_overrides(make_platform_device(), o.device);
   scratch_prefs_ = make_memory_pref_store();
   images_ = std::make_unique<PngImageDecoder>();
   return true;
@@ -99,8 +97,8 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   const Options& o = options_;
   bool virtual_clock = o.headless || !o.screenshot.empty();
   if (!virtual_clock) {
-    if (!links_) links_ = std::make_unique<XdgOpenLinkHandler>();
-    engine.provide<SystemLinkHandler>(links_.get());
+    if (!links_) links_ = make_platform_link_handler();
+    if (links_) engine.provide<SystemLinkHandler>(links_.get());
   }
   // Downloads: on the virtual clock they complete after --net-latency, on the real clock when done.
   http_ = std::make_unique<Http>(engine, HttpLimits::from_settings(settings, engine.log()),
@@ -109,7 +107,7 @@ std::unique_ptr<HeadlessUi> RunServices::install(Engine& engine, bool play) {
   serve_promotion_content(*http_, o.assets);
   install_play_services(engine);
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
-  if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
+  if (!fonts_) fonts_ = make_platform_font_lookup(o.assets);
   engine.provide<FontLookup>(fonts_.get());
   // The rigid-body world is made before the engine's objects and outlives every body.
   if (!physics_) physics_ = make_bullet_world();
