@@ -59,14 +59,17 @@ fetch_source() {
   return 1
 }
 
-# emcmake cmake with what every library build shares.
+# emcmake cmake with what every library build shares. CMake runs its probes (sizes of types) under
+# Node: emcmake's default adds a flag Node 20 refuses, and an emcc 3.1.6 program fetch()es its .wasm
+# where a global fetch exists, which fails for a file; without either, every probe fails.
+EMULATOR="-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
 cmake_build() {
   local src="$1" out="$2"
   shift 2
   emcmake cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_C_FLAGS_RELEASE="$DEP_FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$DEP_FLAGS" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
-    -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$out.log" 2>&1
+    -DCMAKE_INSTALL_LIBDIR=lib "$EMULATOR" "$@" >"$out.log" 2>&1
   cmake --build "$out" -j "$JOBS" >>"$out.log" 2>&1
   cmake --install "$out" >>"$out.log" 2>&1
 }
@@ -85,9 +88,10 @@ recipe_libpng1_6() {
     -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
 }
 recipe_libjpeg_turbo() {
-  # CMake's size probe misreads a WebAssembly object; size_t is 32 bits there.
+  # Its install folders are taken relative to the working folder: they are given whole.
   cmake_build "$SRC" "$WORK/b" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-    -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DCMAKE_INSTALL_BINDIR="$WORK/unused-bin"
+    -DWITH_JAVA=OFF -DCMAKE_INSTALL_BINDIR="$WORK/unused-bin" -DCMAKE_INSTALL_LIBDIR="$PREFIX/lib" \
+    -DCMAKE_INSTALL_INCLUDEDIR="$PREFIX/include"
 }
 recipe_freetype() {
   cmake_build "$SRC" "$WORK/b" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_HARFBUZZ=ON \
@@ -143,16 +147,20 @@ recipe_nettle() {
   (cd "$WORK/tree" && CC_FOR_BUILD=cc CFLAGS="$DEP_FLAGS" emconfigure ./configure --prefix="$PREFIX" \
     --libdir="$PREFIX/lib" --host=wasm32-unknown-none --disable-assembler --disable-shared --disable-public-key \
     --disable-documentation --disable-openssl --disable-fat --disable-x86-aesni --disable-x86-sha-ni &&
-    emmake make -j "$JOBS" libnettle.a && emmake make install-headers install-static install-pkgconfig) \
-    >"$WORK/build.log" 2>&1
+    emmake make -j "$JOBS" libnettle.a) >"$WORK/build.log" 2>&1
+  # Installed by hand: the make targets would regenerate autoconf files (patched by Debian) first.
+  mkdir -p "$PREFIX/include/nettle"
+  find "$WORK/tree" -maxdepth 1 -name '*.h' ! -name config.h -exec cp {} "$PREFIX/include/nettle/" \;
+  cp "$WORK/tree/libnettle.a" "$PREFIX/lib/"
+  cp "$WORK/tree/nettle.pc" "$PREFIX/lib/pkgconfig/"
 }
 
 # ---- the libraries, in build order: source package, the native -dev package it matches ----
 LIBRARIES=(
   "zlib zlib1g-dev" "libpng1.6 libpng-dev" "libjpeg-turbo libjpeg62-turbo-dev" "freetype libfreetype-dev"
+  "bullet libbullet-dev" "sqlite3 libsqlite3-dev" "nettle nettle-dev"
   "harfbuzz libharfbuzz-dev" "libogg libogg-dev" "libvorbis libvorbis-dev" "libsdl2 libsdl2-dev"
   "libsdl2-image libsdl2-image-dev" "libsdl2-ttf libsdl2-ttf-dev" "libsdl2-mixer libsdl2-mixer-dev"
-  "bullet libbullet-dev" "sqlite3 libsqlite3-dev" "nettle nettle-dev"
 )
 
 deps_start="$(now)"
@@ -166,7 +174,7 @@ for entry in "${LIBRARIES[@]}"; do
   WORK="$DEPS/work/$KEY/$pkg"
   rm -rf "$WORK" && mkdir -p "$WORK"
   started="$(now)"
-  if ! "$recipe"; then
+  if ! (cd "$WORK" && "$recipe"); then
     say "building $pkg failed; its log: $(ls "$WORK"/*.log 2>/dev/null | tr '\n' ' ')"
     exit 1
   fi
@@ -188,7 +196,7 @@ if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccac
 if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
   mkdir -p "$BUILD"
   emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLICK_TESTS=OFF -DFLICK_BENCH=OFF \
-    -DFLICK_WEB_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" "${LAUNCHER[@]}" \
+    -DFLICK_WEB_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" "$EMULATOR" "${LAUNCHER[@]}" \
     >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; rm -f "$BUILD/CMakeCache.txt"; exit 1; }
 fi
 cmake --build "$BUILD" -j "$JOBS"

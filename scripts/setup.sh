@@ -14,8 +14,11 @@ PACKAGES=(
   file dpkg-dev
   sox libsox-fmt-base xdotool
   netpbm pngquant curl
-  emscripten tcl
+  tcl
 )
+# The WebAssembly build's compiler: tried apart, so that a machine that cannot have it still gets
+# everything else (scripts/test.sh then skips the web build, saying so).
+OPTIONAL_PACKAGES=(emscripten)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -53,4 +56,15 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   [[ -n "$updated" ]] || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+optional=()
+for p in "${OPTIONAL_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then optional+=("$p"); fi
+done
+if ((${#optional[@]})); then
+  echo "setup: installing ${optional[*]}"
+  if ! DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${optional[@]}" >/dev/null; then
+    echo "setup: ${optional[*]} cannot be installed here"
+  fi
 fi

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# test-web.sh [NATIVE_BUILD] [WEB_BUILD] — the WebAssembly build under Node against the native build:
+#   1. the reference match: the same log and the same trace, byte for byte;
+#   2. autoplay from "Opening" through two matches with --prefs FILE: the store the Node build
+#      writes is read by the native `save show`, and the native build's store by the Node build's.
+# Defaults: build/ and build-web/. Prints one line per check and "N passed, N failed".
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+NATIVE="${1:-$ROOT/build}/flickgame"
+NODE_GAME="${2:-$ROOT/build-web}/flickgame-node.js"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+passed=0
+failed=0
+check() {  # check NAME COMMAND...
+  local name="$1"
+  shift
+  if "$@" >"$WORK/check.out" 2>&1; then
+    echo "test-web: ok    $name"
+    passed=$((passed + 1))
+  else
+    echo "test-web: FAIL  $name"
+    sed 's/^/    /' "$WORK/check.out" | head -40
+    failed=$((failed + 1))
+  fi
+}
+node_game() { node "$NODE_GAME" "$@"; }
+
+REFERENCE=(--headless --scene Match --prefs :memory: --input "$ROOT/tests/data/match/reference_swipes.input"
+  --seconds 19.8)
+"$NATIVE" "${REFERENCE[@]}" --trace "$WORK/native.trace" >"$WORK/native.log" 2>&1
+node_game "${REFERENCE[@]}" --trace "$WORK/node.trace" >"$WORK/node.log" 2>&1
+check "the reference match logs the same lines" diff "$WORK/native.log" "$WORK/node.log"
+check "the reference match's traces are byte-identical" cmp "$WORK/native.trace" "$WORK/node.trace"
+check "the reference match ends in Gameover" grep -qx Gameover "$WORK/node.log"
+
+LOOP=(--headless --autoplay --scene Opening --matches 2 --seed 3 --network-country US)
+stores_agree() {  # stores_agree WRITER READER: the record one build wrote, as the other shows it
+  local writer="$1" reader="$2" store="$WORK/store/prefs.sqlite3"  # one path, as the logs may name it
+  rm -rf "$WORK/store" && mkdir -p "$WORK/store"
+  if [[ "$writer" == node ]]; then node_game "${LOOP[@]}" --prefs "$store"; else "$NATIVE" "${LOOP[@]}" --prefs "$store"; fi \
+    >"$WORK/$writer-loop.log" 2>&1 || { cat "$WORK/$writer-loop.log"; return 1; }
+  local shown_by_writer shown_by_reader
+  if [[ "$writer" == node ]]; then
+    shown_by_writer="$(node_game save show --prefs "$store")" && shown_by_reader="$("$NATIVE" save show --prefs "$store")"
+  else
+    shown_by_writer="$("$NATIVE" save show --prefs "$store")" && shown_by_reader="$(node_game save show --prefs "$store")"
+  fi || return 1
+  echo "$writer: $shown_by_writer"
+  echo "$reader: $shown_by_reader"
+  [[ -n "$shown_by_writer" && "$shown_by_writer" == "$shown_by_reader" && "$shown_by_writer" == *'"MAX_SCORE":'* ]]
+}
+check "two autoplayed matches from Opening: the native build reads the Node build's store" stores_agree node native
+check "two autoplayed matches from Opening: the Node build reads the native build's store" stores_agree native node
+check "both builds play the two matches alike" diff "$WORK/native-loop.log" "$WORK/node-loop.log"
+
+echo "test-web: $passed passed, $failed failed"
+((failed == 0))
