@@ -104,17 +104,26 @@ recipe_harfbuzz() {
 recipe_libogg() { cmake_build "$SRC" "$WORK/b" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
 recipe_libvorbis() { cmake_build "$SRC" "$WORK/b" -DBUILD_TESTING=OFF; }
 recipe_libsdl2() { cmake_build "$SRC" "$WORK/b" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF; }
+# A pkg-config file for a library whose own build writes one only when shared: NAME VERSION REQUIRES.
+# Its dependencies are listed as Requires, so that a static link gets them all.
+write_pc() {
+  printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: %s\nDescription: %s\nVersion: %s\nRequires: %s\nLibs: -L${libdir} -l%s\nCflags: -I${includedir}/SDL2\n' \
+    "$PREFIX" "$1" "$1" "$2" "$3" "$1" >"$PREFIX/lib/pkgconfig/$1.pc"
+}
 recipe_libsdl2_image() {
   cmake_build "$SRC" "$WORK/b" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
     -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
+  write_pc SDL2_image "$(cat "$SRC/.unpacked")" "sdl2 libpng libjpeg"
 }
 recipe_libsdl2_ttf() {
   cmake_build "$SRC" "$WORK/b" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
+  write_pc SDL2_ttf "$(cat "$SRC/.unpacked")" "sdl2 freetype2 harfbuzz"
 }
 recipe_libsdl2_mixer() {
   cmake_build "$SRC" "$WORK/b" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_WAVE=ON
+  write_pc SDL2_mixer "$(cat "$SRC/.unpacked")" "sdl2 vorbisfile"
 }
 recipe_bullet() {
   # The three libraries the game links, in single precision as Debian builds them.
@@ -169,7 +178,9 @@ for entry in "${LIBRARIES[@]}"; do
   read -r pkg binary <<<"$entry"
   recipe="recipe_${pkg//[-.]/_}"
   SRC="$(fetch_source "$pkg" "$binary")"
-  stamp="$(cat "$SRC/.unpacked") $(declare -f "$recipe" cmake_build | sha256sum | cut -c1-16)"
+  helpers=(cmake_build)
+  if [[ "$(declare -f "$recipe")" == *write_pc* ]]; then helpers+=(write_pc); fi
+  stamp="$(cat "$SRC/.unpacked") $(declare -f "$recipe" "${helpers[@]}" | sha256sum | cut -c1-16)"
   if [[ "$(cat "$PREFIX/stamps/$pkg" 2>/dev/null)" == "$stamp" ]]; then continue; fi
   WORK="$DEPS/work/$KEY/$pkg"
   rm -rf "$WORK" && mkdir -p "$WORK"

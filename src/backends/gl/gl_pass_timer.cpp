@@ -1,6 +1,6 @@
 #include "backends/gl/gl_pass_timer.h"
 
-#include <epoxy/gl.h>
+#include "backends/gl/gl_api.h"
 
 #include <algorithm>
 #include <cstdio>

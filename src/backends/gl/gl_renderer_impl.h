@@ -14,7 +14,7 @@
 //   gl_pass_timer.cpp    the cost of each pass, for the frame-rate bench
 #pragma once
 
-#include <epoxy/gl.h>
+#include "backends/gl/gl_api.h"
 
 #include <cstdint>
 #include <map>
