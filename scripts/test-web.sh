@@ -54,5 +54,14 @@ check "two autoplayed matches from Opening: the native build reads the Node buil
 check "two autoplayed matches from Opening: the Node build reads the native build's store" stores_agree native node
 check "both builds play the two matches alike" diff "$WORK/native-loop.log" "$WORK/node-loop.log"
 
+# Under Node only the embedded origin answers: any other address fails with one clear line, and the
+# run goes on to its end.
+no_client() {
+  node_game --headless --scene Opening --seconds 6 --prefs :memory: --network-country US \
+    --set sheets_base=http://127.0.0.1:9 >"$WORK/offline.log" 2>&1 || return 1
+  grep -F "error: http: GET http://127.0.0.1:9/" "$WORK/offline.log" | grep -F "no HTTP client" | grep -q XMLHttpRequest
+}
+check "a download from another origin fails with a clear line under Node" no_client
+
 echo "test-web: $passed passed, $failed failed"
 ((failed == 0))
