@@ -5,15 +5,16 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
+started="$(date +%s)"
+"$ROOT/scripts/setup.sh"
+echo "test: stage \"setup\" took $(($(date +%s) - started)) s"
+# Each stage's wall time and the CPU time it used (what a machine with fewer cores pays for).
 stage() {  # stage NAME COMMAND...
-  local name="$1" started
+  local name="$1"
   shift
-  started="$(date +%s)"
-  "$@"
-  echo "test: stage \"$name\" took $(($(date +%s) - started)) s"
+  /usr/bin/time -f "test: stage \"$name\" took %e s (CPU %U s user, %S s system)" "$@"
 }
 
-stage setup "$ROOT/scripts/setup.sh"
 stage format "$ROOT/scripts/check-format.sh"
 
 stage build "$ROOT/scripts/build.sh" "$ROOT/build" -DFLICK_WERROR=ON
