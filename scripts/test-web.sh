@@ -34,6 +34,8 @@ check "the reference match logs the same lines" diff "$WORK/native.log" "$WORK/n
 check "the reference match's traces are byte-identical" cmp "$WORK/native.trace" "$WORK/node.trace"
 check "the reference match ends in Gameover" grep -qx Gameover "$WORK/node.log"
 
+check "every scene and template validates under Node" node_game --validate --assets "$ROOT/assets"
+
 LOOP=(--headless --autoplay --scene Opening --matches 2 --seed 3 --network-country US)
 stores_agree() {  # stores_agree WRITER READER: the record one build wrote, as the other shows it
   local writer="$1" reader="$2" store="$WORK/store/prefs.sqlite3"  # one path, as the logs may name it
