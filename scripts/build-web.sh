@@ -44,6 +44,8 @@ fetch_source() {
   for version in $(source_versions "$pkg" "$binary"); do
     dir="$DEPS/src/$pkg-$version"
     if [[ -f "$dir/.unpacked" ]]; then echo "$dir"; return 0; fi
+    # A version the archive would not give is not asked for again for a day.
+    if [[ -n "$(find "$dir.unavailable" -mmin -1440 2>/dev/null)" ]]; then continue; fi
     rm -rf "$dir.tmp" && mkdir -p "$dir.tmp"
     if (cd "$dir.tmp" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1); then
       local tree
@@ -54,6 +56,7 @@ fetch_source() {
       return 0
     fi
     rm -rf "$dir.tmp"
+    touch "$dir.unavailable"
   done
   say "cannot fetch the Debian source of $pkg (is a deb-src entry present? scripts/setup.sh adds one)" >&2
   return 1
