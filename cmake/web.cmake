@@ -38,6 +38,8 @@ function(flick_web_targets)
                       -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
                       -sFETCH=1 "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/app/web/node_pre.js")
   set_target_properties(flickgame-node PROPERTIES SUFFIX ".js" LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/web/node_pre.js)
+  # emcc's JavaScript optimiser needs Debian's node-acorn, also when the build is run by hand.
+  set_property(TARGET flickgame-node PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
   # The font files the font assets name (their "file_hint"), from the Debian font packages.
   file(GLOB font_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/fonts/*.font)

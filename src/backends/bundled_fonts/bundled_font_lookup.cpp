@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 
 namespace flick {
 
@@ -16,6 +17,20 @@ bool same_name(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
+}
+
+// A face's file read through stdio, a few kilobytes at a time: FreeType's own file access maps the
+// whole file, which under Emscripten means reading all of it into memory (the CJK collections are
+// 20 MB each) when only its tables of names and characters are needed.
+unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  auto* file = static_cast<std::FILE*>(stream->descriptor.pointer);
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return count == 0 ? 1 : 0;  // 0 is the seek's success
+  return count == 0 ? 0 : static_cast<unsigned long>(std::fread(buffer, 1, count, file));
+}
+
+void close_file(FT_Stream stream) {
+  std::fclose(static_cast<std::FILE*>(stream->descriptor.pointer));
+  delete stream;
 }
 
 }  // namespace
@@ -40,7 +55,22 @@ void* BundledFontLookup::face(const std::string& file, int index) {
   if (auto it = faces_.find(key); it != faces_.end()) return it->second;
   FT_Face opened = nullptr;
   if (!library_->ft && FT_Init_FreeType(&library_->ft) != 0) library_->ft = nullptr;
-  if (library_->ft && FT_New_Face(library_->ft, file.c_str(), index, &opened) != 0) opened = nullptr;
+  std::FILE* in = library_->ft ? std::fopen(file.c_str(), "rb") : nullptr;
+  if (in && std::fseek(in, 0, SEEK_END) == 0) {
+    const long size = std::ftell(in);
+    auto* stream = new FT_StreamRec{};
+    stream->size = size > 0 ? static_cast<unsigned long>(size) : 0;
+    stream->descriptor.pointer = in;
+    stream->read = read_file;
+    stream->close = close_file;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    // FreeType closes the stream (close_file) when the face is done, or at once when it fails.
+    if (FT_Open_Face(library_->ft, &args, index, &opened) != 0) opened = nullptr;
+  } else if (in) {
+    std::fclose(in);
+  }
   faces_[key] = opened;
   return opened;
 }
