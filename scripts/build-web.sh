@@ -209,7 +209,7 @@ LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
   mkdir -p "$BUILD"
-  emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLICK_TESTS=OFF -DFLICK_BENCH=OFF \
+  emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLICK_WERROR=ON -DFLICK_TESTS=OFF -DFLICK_BENCH=OFF \
     -DFLICK_WEB_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" "$EMULATOR" "${LAUNCHER[@]}" \
     >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; rm -f "$BUILD/CMakeCache.txt"; exit 1; }
 fi
