@@ -56,6 +56,15 @@ check "two autoplayed matches from Opening: the native build reads the Node buil
 check "two autoplayed matches from Opening: the Node build reads the native build's store" stores_agree native node
 check "both builds play the two matches alike" diff "$WORK/native-loop.log" "$WORK/node-loop.log"
 
+# The host's locale is the game's: the language, and the country where no network tells one.
+same_start() {
+  local opening=(--headless --scene Opening --seconds 8 --prefs :memory:)
+  LANG=de_DE.UTF-8 "$NATIVE" "${opening[@]}" >"$WORK/native-de.log" 2>&1
+  LANG=de_DE.UTF-8 node_game "${opening[@]}" >"$WORK/node-de.log" 2>&1
+  grep -q "COUNTRY NAME :::: DE" "$WORK/node-de.log" && diff "$WORK/native-de.log" "$WORK/node-de.log"
+}
+check "a German locale starts both builds alike" same_start
+
 # Under Node only the embedded origin answers: any other address fails with one clear line, and the
 # run goes on to its end.
 no_client() {
