@@ -40,7 +40,8 @@ LOOP=(--headless --autoplay --scene Opening --matches 2 --seed 3 --network-count
 stores_agree() {  # stores_agree WRITER READER: the record one build wrote, as the other shows it
   local writer="$1" reader="$2" store="$WORK/store/prefs.sqlite3"  # one path, as the logs may name it
   rm -rf "$WORK/store" && mkdir -p "$WORK/store"
-  if [[ "$writer" == node ]]; then node_game "${LOOP[@]}" --prefs "$store"; else "$NATIVE" "${LOOP[@]}" --prefs "$store"; fi \
+  if [[ "$writer" == node ]]; then node_game "${LOOP[@]}" --prefs "$store" --trace "$WORK/$writer-loop.trace"
+  else "$NATIVE" "${LOOP[@]}" --prefs "$store" --trace "$WORK/$writer-loop.trace"; fi \
     >"$WORK/$writer-loop.log" 2>&1 || { cat "$WORK/$writer-loop.log"; return 1; }
   local shown_by_writer shown_by_reader
   if [[ "$writer" == node ]]; then
@@ -55,6 +56,7 @@ stores_agree() {  # stores_agree WRITER READER: the record one build wrote, as t
 check "two autoplayed matches from Opening: the native build reads the Node build's store" stores_agree node native
 check "two autoplayed matches from Opening: the Node build reads the native build's store" stores_agree native node
 check "both builds play the two matches alike" diff "$WORK/native-loop.log" "$WORK/node-loop.log"
+check "the two matches' traces are byte-identical" cmp "$WORK/native-loop.trace" "$WORK/node-loop.trace"
 
 # The host's locale is the game's: the language, and the country where no network tells one.
 same_start() {
