@@ -28,10 +28,15 @@ node_game() { node "$NODE_GAME" "$@"; }
 
 REFERENCE=(--headless --scene Match --prefs :memory: --input "$ROOT/tests/data/match/reference_swipes.input"
   --seconds 19.8)
-"$NATIVE" "${REFERENCE[@]}" --trace "$WORK/native.trace" >"$WORK/native.log" 2>&1
-node_game "${REFERENCE[@]}" --trace "$WORK/node.trace" >"$WORK/node.log" 2>&1
+"$NATIVE" "${REFERENCE[@]}" --trace "$WORK/native.trace" --snapshot "$WORK/native.json" >"$WORK/native.log" 2>&1
+node_game "${REFERENCE[@]}" --trace "$WORK/node.trace" --snapshot "$WORK/node.json" >"$WORK/node.log" 2>&1
 check "the reference match logs the same lines" diff "$WORK/native.log" "$WORK/node.log"
 check "the reference match's traces are byte-identical" cmp "$WORK/native.trace" "$WORK/node.trace"
+# The whole state at the end, every object's place and every field; only the player id the play
+# services drew at random differs from run to run.
+without_random_id() { awk '/"key": "play_player_id"/ { skip = 3 } skip && /"value":/ { skip = 0; next } { print }' "$1"; }
+same_state() { diff <(without_random_id "$WORK/native.json") <(without_random_id "$WORK/node.json"); }
+check "the reference match ends in the same state" same_state
 check "the reference match ends in Gameover" grep -qx Gameover "$WORK/node.log"
 
 check "every scene and template validates under Node" node_game --validate --assets "$ROOT/assets"
