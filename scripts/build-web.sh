@@ -207,6 +207,9 @@ if [[ -n "$DEPS_ONLY" ]]; then exit 0; fi
 game_start="$(now)"
 LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# Paths under the clone are hashed relative to it, so that another clone of the same sources (CI's)
+# finds its objects in the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
   mkdir -p "$BUILD"
   emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLICK_WERROR=ON -DFLICK_TESTS=OFF -DFLICK_BENCH=OFF \
