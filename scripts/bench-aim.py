@@ -8,6 +8,11 @@ scored ("Goal") or landed ("drawball"). A swipe is sampled every frame along a s
 path with an ease-in-out speed, from a start near the bottom middle of the 720x1280 screen.
 
   scripts/bench-aim.py [--binary build/flickgame] [--count 200] [--seed 1] [--jobs 3]
+                       [--against build-web/flickgame-node.js]
+
+A binary whose name ends in .js is the WebAssembly build, run with node. --against plays every
+swipe on a second binary too and prints, per band, on how many swipes the two agree (goal, miss,
+in play or no shot).
 """
 import argparse
 import concurrent.futures
@@ -58,7 +63,8 @@ def play(binary, script, seed):
         f.write(script)
         path = f.name
     try:
-        out = subprocess.run([binary, "--headless", "--scene", "Match", "--prefs", ":memory:", "--seed", str(seed),
+        command = ["node", binary] if binary.endswith(".js") else [binary]
+        out = subprocess.run(command + ["--headless", "--scene", "Match", "--prefs", ":memory:", "--seed", str(seed),
                               "--assets", os.path.join(ROOT, "assets"),
                               "--input", path, "--seconds", "8"],
                              capture_output=True, text=True, check=False).stdout.splitlines()
@@ -78,6 +84,7 @@ def main():
     ap.add_argument("--count", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--against", help="a second binary: print how many swipes each band's two outcomes agree on")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     work = []
@@ -93,6 +100,15 @@ def main():
         n = len(got)
         share = lambda k: "%d%%" % round(100.0 * got.count(k) / n)
         print("| %s | %d | %s | %s | %s | %s |" % (band[0], n, share("goal"), share("miss"), share("rest"), share("none")))
+    if args.against:
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            other = list(pool.map(lambda w: play(args.against, w[1], args.seed + w[2]), work))
+        print()
+        print("| band | swipes | same outcome on %s |" % os.path.basename(args.against))
+        print("|---|---|---|")
+        for band in BANDS:
+            pairs = [(r, o) for (name, r), o in zip(results, other) if name == band[0]]
+            print("| %s | %d | %d |" % (band[0], len(pairs), sum(1 for r, o in pairs if r == o)))
     return 0
 
 

@@ -6,6 +6,7 @@
 #   - the reference-swipes match (19.05 s simulated): wall time and peak RSS of the whole process,
 #     and the frame loop's microseconds per frame from the player's own --timing line.
 # Example: RUNS=30 scripts/bench-startup.sh /tmp/base/flickgame build/flickgame
+# A GAME whose name ends in .js is the WebAssembly build (build-web/flickgame-node.js), run with node.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 RUNS="${RUNS:-20}"
@@ -31,15 +32,17 @@ measure() {
 
 for GAME in "${GAMES[@]}"; do
   echo "== $GAME ($RUNS runs each)"
+  RUN=("$GAME")
+  if [[ "$GAME" == *.js ]]; then RUN=(node "$GAME"); fi
   # /usr/bin/time counts wall time in hundredths of a second; the shell's own clock is finer.
   : > "$TMP/wall"
   for ((i = 0; i < RUNS; ++i)); do
     s=$(date +%s%N)
-    "$GAME" --headless --scene Match --prefs :memory: --frames 1 --assets "$ROOT/assets" > /dev/null
+    "${RUN[@]}" --headless --scene Match --prefs :memory: --frames 1 --assets "$ROOT/assets" > /dev/null
     e=$(date +%s%N)
     echo "$(( (e - s) / 1000 ))" | awk '{ printf "%.2f\n", $1 / 1000 }' >> "$TMP/wall"
   done
-  measure "$TMP/one" "$GAME" --headless --scene Match --prefs :memory: --frames 1 --assets "$ROOT/assets"
+  measure "$TMP/one" "${RUN[@]}" --headless --scene Match --prefs :memory: --frames 1 --assets "$ROOT/assets"
   printf '  --frames 1        wall ms   %s\n' "$(stats < "$TMP/wall")"
   printf '  --frames 1        peak MiB  %s\n' "$(cut -d' ' -f2 "$TMP/one" | stats)"
 
@@ -47,13 +50,13 @@ for GAME in "${GAMES[@]}"; do
   : > "$TMP/us"
   for ((i = 0; i < RUNS; ++i)); do
     s=$(date +%s%N)
-    "$GAME" --headless --scene Match --prefs :memory: --seed 1 --input "$SWIPES" --seconds 19.05 --timing \
+    "${RUN[@]}" --headless --scene Match --prefs :memory: --seed 1 --input "$SWIPES" --seconds 19.05 --timing \
       --assets "$ROOT/assets" > /dev/null 2> "$TMP/timing"
     e=$(date +%s%N)
     echo "$(( (e - s) / 1000 ))" | awk '{ printf "%.2f\n", $1 / 1000 }' >> "$TMP/wall"
     sed -nE 's/^timing: .* ([0-9.]+) us per frame$/\1/p' "$TMP/timing" >> "$TMP/us"
   done
-  measure "$TMP/match" "$GAME" --headless --scene Match --prefs :memory: --seed 1 --input "$SWIPES" \
+  measure "$TMP/match" "${RUN[@]}" --headless --scene Match --prefs :memory: --seed 1 --input "$SWIPES" \
     --seconds 19.05 --assets "$ROOT/assets"
   printf '  reference match   wall ms   %s\n' "$(stats < "$TMP/wall")"
   printf '  reference match   peak MiB  %s\n' "$(cut -d' ' -f2 "$TMP/match" | stats)"

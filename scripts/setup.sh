@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libcli11-dev libssl-dev
+  libsqlite3-dev nlohmann-json3-dev libcli11-dev nettle-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth time
@@ -14,8 +14,11 @@ PACKAGES=(
   file dpkg-dev
   sox libsox-fmt-base xdotool python3
   netpbm pngquant curl
-  zlib1g-dev nginx systemd openssl
+  zlib1g-dev nginx systemd openssl tcl
 )
+# The WebAssembly build's compiler: tried apart, so that a machine that cannot have it still gets
+# everything else (scripts/test.sh then skips the web build, saying so).
+OPTIONAL_PACKAGES=(emscripten)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -24,10 +27,44 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if ((${#missing[@]})); then
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  echo "setup: installing ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+
+# The WebAssembly build (scripts/build-web.sh) builds its libraries from Debian's source packages,
+# which apt-get source finds through a deb-src entry for the release.
+SOURCES=/etc/apt/sources.list.d/flickgame-src.sources
+updated=""
+if [[ ! -f "$SOURCES" ]] && grep -qs '^VERSION_CODENAME=bookworm' /etc/os-release; then
+  $SUDO tee "$SOURCES" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
   $SUDO apt-get update -qq
+  updated=1
+fi
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  [[ -n "$updated" ]] || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+optional=()
+for p in "${OPTIONAL_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then optional+=("$p"); fi
+done
+if ((${#optional[@]})); then
+  echo "setup: installing ${optional[*]}"
+  if ! DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${optional[@]}" >/dev/null; then
+    echo "setup: ${optional[*]} cannot be installed here"
+  fi
 fi

@@ -1,8 +1,10 @@
 #include "services/crypto.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <nettle/memops.h>
+#include <nettle/sha1.h>
+#include <nettle/sha2.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <vector>
@@ -24,21 +26,36 @@ std::string hex(const unsigned char* bytes, std::size_t count) {
 }  // namespace
 
 std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed");
-  return hex(digest, length);
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  unsigned char digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&ctx, sizeof digest, digest);
+  return hex(digest, sizeof digest);
+}
+
+std::string sha1_hex(std::string_view bytes) {
+  sha1_ctx ctx;
+  sha1_init(&ctx);
+  sha1_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  unsigned char digest[SHA1_DIGEST_SIZE];
+  sha1_digest(&ctx, sizeof digest, digest);
+  return hex(digest, sizeof digest);
 }
 
 std::string random_hex(std::size_t count) {
+  // getentropy is the kernel's getrandom, at most 256 bytes a call.
   std::vector<unsigned char> bytes(count);
-  if (RAND_bytes(bytes.data(), static_cast<int>(count)) != 1) throw std::runtime_error("the random generator failed");
+  for (std::size_t filled = 0; filled < count;) {
+    const std::size_t n = count - filled < 256 ? count - filled : 256;
+    if (::getentropy(bytes.data() + filled, n) != 0) throw std::runtime_error("the random generator failed");
+    filled += n;
+  }
   return hex(bytes.data(), count);
 }
 
 bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  return a.size() == b.size() && (a.empty() || nettle_memeql_sec(a.data(), b.data(), a.size()) == 1);
 }
 
 }  // namespace flick::services

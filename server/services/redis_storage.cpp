@@ -1,7 +1,6 @@
 #include "services/redis_storage.h"
 
 #include <hiredis/hiredis.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,20 +63,6 @@ std::int64_t score_of(const std::string& text) {
 }
 
 std::int64_t integer_of(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
-
-std::string sha1_hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr) != 1)
-    throw StorageError("redis: SHA-1 of a script failed");
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
 
 // A server that is starting reads its data first and answers LOADING meanwhile: an outage, not a fault.
 bool is_unavailable(const Reply& reply) {

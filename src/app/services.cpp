@@ -1,9 +1,7 @@
 #include "app/services.h"
 
+#include "app/platform_backends.h"
 #include "backends/bullet/bullet_world.h"
-#include "backends/desktop/desktop_device.h"
-#include "backends/desktop/xdg_open_link_handler.h"
-#include "backends/fontconfig/fontconfig_font_lookup.h"
 #include "backends/headless/headless_debug_gui.h"
 #include "backends/local_ads/local_ad_network.h"
 #include "backends/local_play/embedded_play_service.h"
@@ -69,7 +67,7 @@ RunServices::~RunServices() = default;
 bool RunServices::load(std::string* error) {
   const Options& o = options_;
   if (!load_settings(o, settings, error)) return false;
-  device = with_overrides(std::make_unique<DesktopDevice>(), o.device);
+  device = with_overrides(make_platform_device(), o.device);
   scratch_prefs_ = make_memory_pref_store();
   images_ = std::make_unique<PngImageDecoder>();
   return true;
@@ -104,8 +102,8 @@ Http& RunServices::compose_play(ServiceList& list, Engine& engine) {
   // Links open in a window on the real clock; headless and screenshot runs open nothing.
   bool virtual_clock = o.headless || !o.screenshot.empty();
   if (!virtual_clock) {
-    if (!links_) links_ = std::make_unique<XdgOpenLinkHandler>();
-    list.add_kept<SystemLinkHandler>(ServicePlace::kLinkHandler, *links_);
+    if (!links_) links_ = make_platform_link_handler();
+    if (links_) list.add_kept<SystemLinkHandler>(ServicePlace::kLinkHandler, *links_);
   }
   // Downloads: on the virtual clock they complete after --net-latency, on the real clock when done.
   Http& http =
@@ -114,7 +112,7 @@ Http& RunServices::compose_play(ServiceList& list, Engine& engine) {
   serve_promotion_content(http, o.assets);
   list.add_kept<PlayServices>(ServicePlace::kPlayServices, play_services(http, engine), [this] { play_->detach(); });
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
-  if (!fonts_) fonts_ = std::make_unique<FontconfigFontLookup>();
+  if (!fonts_) fonts_ = make_platform_font_lookup(o.assets);
   list.add_kept<FontLookup>(ServicePlace::kFontLookup, *fonts_);
   // The rigid-body world is made before the engine's objects and outlives every body.
   if (!physics_) physics_ = make_bullet_world();

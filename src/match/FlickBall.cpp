@@ -1,9 +1,9 @@
 #include "match/FlickBall.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "match/Game.h"
+#include "platform/number_text.h"
 #include "platform/physics/rigidbody.h"
 
 namespace flick {
@@ -19,7 +19,7 @@ Vec3 FlickBall::shot_vector(float dx, float dy, float time, int side_power, int 
 
 std::string FlickBall::number_text(float value) {
   char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  auto r = shortest_to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, r.ptr);
 }
 

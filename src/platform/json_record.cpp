@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/number_text.h"
 #include "platform/text_utf.h"
 
 namespace flick {
@@ -35,14 +36,14 @@ void write_float(std::string& out, float value) {
   // General form (as printf's %g): at most that many significant digits, trailing zeros and a
   // trailing decimal point dropped. Seven digits unless they read back as another float.
   char buffer[32];
-  auto seven = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 7);
+  auto seven = general_to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), 7);
   float back = 0;
-  auto parsed = std::from_chars(buffer, seven.ptr, back);
+  auto parsed = number_from_chars(buffer, seven.ptr, back);
   if (parsed.ec == std::errc() && parsed.ptr == seven.ptr && back == value) {
     out.append(buffer, seven.ptr);
     return;
   }
-  auto nine = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 9);
+  auto nine = general_to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), 9);
   out.append(buffer, nine.ptr);
 }
 

@@ -200,12 +200,14 @@ TEST(DebianPackage, DeclaresTheLibrariesOfTheGameAndItsModules) {
   ProcessResult depends = run_process("dpkg-deb -f '" + game_deb + "' Depends");
   ASSERT_EQ(depends.exit_code, 0) << depends.output;
   // The game itself, the window module and the HTTP module each bring their own.
-  for (const char* package :
-       {"libc6", "libsqlite3", "libssl3", "libpng16", "libsdl2-2.0-0", "libcurl4", "fonts-noto-core", "fonts-noto-cjk"})
+  for (const char* package : {"libc6", "libsqlite3", "libnettle8", "libpng16", "libsdl2-2.0-0", "libcurl4",
+                              "fonts-noto-core", "fonts-noto-cjk"})
     EXPECT_NE(depends.output.find(package), std::string::npos) << package << " not in: " << depends.output;
   ProcessResult services = run_process("dpkg-deb -f '" + services_deb + "' Depends");
   EXPECT_NE(services.output.find("libhiredis"), std::string::npos) << services.output;
   EXPECT_EQ(services.output.find("libsdl2"), std::string::npos) << services.output;
+  // The record's cipher and the service's hashes are nettle's: neither package asks for libcrypto.
+  EXPECT_EQ(services.output.find("libssl"), std::string::npos) << services.output;
 
   // Unpacked where dpkg would put it (under a root of its own), the game runs from /usr.
   std::string root = dir.file("root");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "persistence/GameData.h"
 #include "platform/text_utf.h"
 #include "support/test_world.h"
@@ -85,6 +88,21 @@ TEST_F(SecurePrefsTest, RoundTripsARecordMemberByMember) {
   g.Equiped_Skin = 8;
   SecurePrefsPro2::SetClass("gameData", g);
   EXPECT_TRUE(SecurePrefsPro2::HasKey("gameData"));
+  EXPECT_EQ(SecurePrefsPro2::GetClass<GameData>("gameData"), g);
+}
+
+// The game-data entry as a player's store holds it after the reference match, written by a build
+// on another crypto library: this build writes the same bytes and reads them back.
+TEST_F(SecurePrefsTest, WritesAndReadsTheStoredReferenceRecordByteForByte) {
+  std::ifstream in(std::string(FLICK_TEST_DATA_DIR) + "/persistence_assets/reference_game_data.b64");
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stored.empty());
+  GameData g;
+  g.playerName = "D4335040437C";
+  g.MAX_SCORE = 2;
+  SecurePrefsPro2::SetClass("gameData", g);
+  EXPECT_EQ(prefs().get_string(SecurePrefsPro2::entry_name("gameData")), stored);
+  prefs().set_string(SecurePrefsPro2::entry_name("gameData"), stored);
   EXPECT_EQ(SecurePrefsPro2::GetClass<GameData>("gameData"), g);
 }
 

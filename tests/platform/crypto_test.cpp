@@ -1,7 +1,6 @@
 #include "platform/crypto.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <string>
 
@@ -41,28 +40,50 @@ TEST(Crypto, TripleDesPadsEveryTextToTheNextBlockAndRoundTrips) {
   }
 }
 
-// The two-key bundle is three-key Triple DES with K3 = K1; ECB enciphers equal blocks equally.
-TEST(Crypto, TripleDesIsThreeKeyDesWithTheFirstKeyRepeated) {
+// Known answers of the two-key bundle (openssl enc -des-ede-ecb -K <md5 of "ZQ8P"> -nosalt | base64):
+// the bytes every earlier build of the game wrote. ECB enciphers equal blocks equally, and the
+// last line is the whole padding block of an empty text.
+TEST(Crypto, TripleDesGivesTheBytesOfTheRecordsAlreadyStored) {
   const crypto::Md5Digest key = crypto::md5("ZQ8P");
-  const std::string plain = "0123456789abcdef";
-  auto cipher = crypto::triple_des_ecb_encrypt(key, plain);
-  ASSERT_TRUE(cipher);
+  EXPECT_EQ(hex(key), "276dfebb7478482030cfa347fbad0ce9");
+  const std::pair<std::string, const char*> vectors[] = {
+      {"", "jtX1Z/I8anI="},
+      {"x", "1LZP0sZhIcs="},
+      {R"({"abcdefghij":1})", "MQLxqNeYa/QUeYgIAueXZY7V9WfyPGpy"},
+      {R"({"gold":10,"cash":20})", "x46jZVBdYfDfcsENeSVFFcv02TZ2Fl+z"},
+      {"ABCDEFGHABCDEFGHABCDEFGH", "6h5m5RGrR0bqHmblEatHRuoeZuURq0dGjtX1Z/I8anI="},
+  };
+  for (const auto& [plain, stored] : vectors) {
+    auto cipher = crypto::triple_des_ecb_encrypt(key, plain);
+    ASSERT_TRUE(cipher) << plain;
+    EXPECT_EQ(crypto::base64_encode(*cipher), stored) << plain;
+    auto back = crypto::triple_des_ecb_decrypt(key, *crypto::base64_decode(stored));
+    ASSERT_TRUE(back) << stored;
+    EXPECT_EQ(*back, plain);
+  }
+}
 
-  unsigned char k3[24];
-  std::copy(key.begin(), key.end(), k3);
-  std::copy(key.begin(), key.begin() + 8, k3 + 16);
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  ASSERT_EQ(EVP_EncryptInit_ex(ctx, EVP_des_ede3_ecb(), nullptr, k3, nullptr), 1);
-  unsigned char out[32];
-  int n = 0, last = 0;
-  ASSERT_EQ(EVP_EncryptUpdate(ctx, out, &n, reinterpret_cast<const unsigned char*>(plain.data()), 16), 1);
-  ASSERT_EQ(EVP_EncryptFinal_ex(ctx, out + n, &last), 1);
-  EVP_CIPHER_CTX_free(ctx);
-  EXPECT_EQ(hex(*cipher), hex(std::string_view(reinterpret_cast<const char*>(out), n + last)));
+// RFC 4231 test cases 1 and 2, and a key longer than SHA-256's block (case 6).
+TEST(Crypto, HmacSha256Vectors) {
+  auto hmac = [](std::string_view key, std::string_view data) {
+    const crypto::Sha256Digest d = crypto::hmac_sha256(key, data);
+    return hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+  };
+  EXPECT_EQ(hmac(std::string(20, '\x0b'), "Hi There"),
+            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+  EXPECT_EQ(hmac("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_EQ(hmac(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
+            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+}
 
-  auto doubled = crypto::triple_des_ecb_encrypt(key, "ABCDEFGHABCDEFGH");
-  ASSERT_TRUE(doubled);
-  EXPECT_EQ(doubled->substr(0, 8), doubled->substr(8, 8));
+TEST(Crypto, RandomBytesFillTheWholeBuffer) {
+  // Two draws of 64 bytes agreeing, or one staying all zero, would be a broken source.
+  std::string a(64, '\0'), b(64, '\0');
+  ASSERT_TRUE(crypto::random_bytes(a.data(), a.size()));
+  ASSERT_TRUE(crypto::random_bytes(b.data(), b.size()));
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, std::string(64, '\0'));
 }
 
 TEST(Crypto, DecryptRejectsAnotherKeyAndBrokenLengths) {

@@ -90,6 +90,7 @@ TEST(JsonRecord, FloatsUseSevenDigitsOrNineWhenSevenDoNotReadBack) {
       {0.016667f, "0.016667"},
       {1e-7f, "1e-07"},
       {3e38f, "3e+38"},
+      {std::numeric_limits<float>::denorm_min(), "1.401298e-45"},
       {std::numeric_limits<float>::max(), "3.40282347e+38"},
       {std::numeric_limits<float>::quiet_NaN(), "null"},
       {std::numeric_limits<float>::infinity(), "null"},

@@ -2,9 +2,6 @@
 #include "backends/desktop/desktop_device.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -17,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <stdexcept>
 
+#include "platform/crypto.h"
 #include "platform/user_dirs.h"
 
 namespace flick {
@@ -66,7 +63,7 @@ std::string read_id_file(const fs::path& path) {
 
 std::string random_id() {
   std::array<unsigned char, kIdHexDigits / 2> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+  if (!crypto::random_bytes(bytes.data(), bytes.size())) {
     std::random_device device;
     for (auto& b : bytes) b = static_cast<unsigned char>(device());
   }
@@ -118,14 +115,8 @@ std::string load_or_create_kept_id(const std::string& app_data_dir) {
 }
 
 std::string derive_identifier(std::string_view machine_id) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (HMAC(EVP_sha256(), kIdentifierKey.data(), static_cast<int>(kIdentifierKey.size()),
-           reinterpret_cast<const unsigned char*>(machine_id.data()), machine_id.size(), digest, &size) == nullptr ||
-      size < kIdHexDigits / 2) {
-    throw std::runtime_error("device: cannot compute the device identifier");
-  }
-  return to_hex(digest, kIdHexDigits / 2);
+  const crypto::Sha256Digest digest = crypto::hmac_sha256(kIdentifierKey, machine_id);
+  return to_hex(digest.data(), kIdHexDigits / 2);
 }
 
 struct LanguageName {

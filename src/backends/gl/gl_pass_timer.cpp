@@ -1,10 +1,10 @@
 #include "backends/gl/gl_pass_timer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "backends/gl/gl_api.h"
 
 namespace flick {
 

@@ -14,8 +14,6 @@
 //   gl_pass_timer.cpp    the cost of each pass, for the frame-rate bench
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/gl/gl_api.h"
 #include "backends/gl/gl_math.h"
 #include "backends/gl/gl_meshes.h"
 #include "backends/gl/gl_pass_timer.h"

@@ -1,13 +1,11 @@
 #include "backends/local_play/http_play_services.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "backends/local_play/play_screens.h"
+#include "platform/crypto.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui_label.h"
 
@@ -23,26 +21,12 @@ constexpr int kTopRows = 10;
 constexpr int kRowBoards = 200, kRowAchievements = 201, kRowClose = 4, kRowRank = 202, kRowScore = 203, kRowEmpty = 204,
               kRowLocked = 205, kRowUnlocked = 206, kRowToast = 207, kRowFirstBoard = 210, kRowFirstAchievement = 220;
 
-// Fills `out` from the operating system's random source; false when it cannot.
-bool system_random(unsigned char* out, std::size_t n) {
-  while (n > 0) {
-    ssize_t got = getrandom(out, n, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 std::optional<std::string> random_player_id() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string id;
   while (id.size() < kPlayerIdLength) {
     unsigned char bytes[32];
-    if (!system_random(bytes, sizeof bytes)) return std::nullopt;
+    if (!crypto::random_bytes(bytes, sizeof bytes)) return std::nullopt;
     for (unsigned char b : bytes)
       if (b < 248 && id.size() < kPlayerIdLength) id += kAlphabet[b % 62];  // 248 = 4 * 62: no bias
   }
@@ -51,7 +35,7 @@ std::optional<std::string> random_player_id() {
 
 std::optional<std::string> random_secret() {
   unsigned char bytes[kSecretBytes];
-  if (!system_random(bytes, sizeof bytes)) return std::nullopt;
+  if (!crypto::random_bytes(bytes, sizeof bytes)) return std::nullopt;
   static constexpr char kHex[] = "0123456789abcdef";
   std::string s;
   for (unsigned char b : bytes) {

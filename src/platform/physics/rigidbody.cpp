@@ -1,9 +1,9 @@
 #include "platform/physics/rigidbody.h"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "platform/physics/collider.h"
 
 namespace flick {
@@ -14,7 +14,7 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 std::string text_of(Vec3 v) {
   auto one = [](float f) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    auto r = shortest_to_chars(buf, buf + sizeof buf, f);
     return std::string(buf, r.ptr);
   };
   return "(" + one(v.x) + ", " + one(v.y) + ", " + one(v.z) + ")";

@@ -115,7 +115,7 @@ void put_float(Json& j, float v) {
     return;
   }
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = shortest_to_chars(buf, buf + sizeof buf, v);
   double d = std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
   if (d == std::floor(d) && std::fabs(d) < 1e15)
     j = static_cast<std::int64_t>(d);

@@ -1,0 +1,21 @@
+// platform_backends.h — the services whose backend differs between the desktop build and the
+// WebAssembly build. Each build compiles one file that makes them: desktop_backends.cpp (the
+// machine's facts, fontconfig, xdg-open) or web/web_backends.cpp (what Node or the browser can
+// tell, the font files bundled with the game, no link handler yet). RunServices::install uses them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/fonts.h"
+#include "platform/link_opener.h"
+
+namespace flick {
+
+std::unique_ptr<Device> make_platform_device();
+std::unique_ptr<FontLookup> make_platform_font_lookup(const std::string& assets_folder);
+// Nothing where the platform has no way to open a link.
+std::unique_ptr<SystemLinkHandler> make_platform_link_handler();
+
+}  // namespace flick
