@@ -85,6 +85,12 @@ std::optional<std::int64_t> int_of(const Json& j, const char* key) {
   return it->get<std::int64_t>();
 }
 
+// A bearer token: 1 to 1024 bytes of visible ASCII.
+bool usable_token(std::string_view token) {
+  return !token.empty() && token.size() <= 1024 &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
 bool rank_in_range(std::int64_t rank) { return rank >= 1 && rank <= std::numeric_limits<std::int32_t>::max(); }
 
 }  // namespace
@@ -339,6 +345,10 @@ void HttpPlayServices::handle(Pending& p) {
       std::string token = j ? text_of(*j, "token") : std::string();
       if (!j) return;
       if (token.empty()) return error("the service's sign-in answer has no token: not signed in");
+      // The token goes into every later request's Authorization header: a line break in it
+      // would add headers of the service's choosing.
+      if (!usable_token(token))
+        return error("the service's sign-in token holds bytes outside visible ASCII or is too long: not signed in");
       token_ = token;
       display_name_ = text_of(*j, "display_name");
       signed_in_ = true;
