@@ -340,6 +340,61 @@ TEST(HttpPlayServices, TheOwnRowInTheTopTenIsHighlightedInPlace) {
             child(screen, "Row", 5)->get_component<UISprite>()->color());
 }
 
+TEST(HttpPlayServices, ABoardAnswerLongerThanAskedForShowsTheRowsAskedFor) {
+  Game g("sqlite::memory:");
+  g.sign_in();
+  std::string asked;
+  g.http().register_embedded_handler("/v1/boards/best_score/top", [&](const EmbeddedRequest& r) {
+    asked = r.query;
+    nlohmann::json entries = nlohmann::json::array();
+    for (int i = 1; i <= 1000; ++i) entries.push_back({{"rank", i}, {"score", 9}, {"display_name", "P"}});
+    return EmbeddedResponse{200, nlohmann::json{{"entries", entries}}.dump()};
+  });
+  g.play().show_leaderboard("best_score");
+  g.frames();
+  GameObject* screen = child(g.engine().find("PlayServices"), "Screen");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(asked, "limit=10");
+  EXPECT_EQ(count_children(screen, "Row"), 10);
+}
+
+TEST(HttpPlayServices, AnAnswerTooLargeOrTooDeepIsRefusedBeforeItIsParsed) {
+  auto nested = [](int levels) {
+    return R"({"rank": 1, "score": 2, "deep": )" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string fault;  // empty: the board opens
+  } cases[] = {
+      {"64 levels", nested(64), ""},
+      {"65 levels", nested(65), "is nested deeper than 64 levels"},
+      {"60,000 [", std::string(60000, '['), "is nested deeper than 64 levels"},
+      {"1 MiB of [", std::string(1 << 20, '['), "is larger than 65536 bytes"},
+      {"over 64 KiB", R"({"rank": 1, "score": 2, "pad": ")" + std::string(65536, 'x') + "\"}",
+       "is larger than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g("sqlite::memory:");
+    g.sign_in();
+    g.http().register_embedded_handler("/v1/boards/best_score/me", [&](const EmbeddedRequest&) {
+      return EmbeddedResponse{200, c.answer};
+    });
+    g.play().show_leaderboard("best_score");
+    g.frames();
+    GameObject* screen = child(g.engine().find("PlayServices"), "Screen");
+    if (c.fault.empty()) {
+      EXPECT_NE(screen, nullptr);
+      EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+      continue;
+    }
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(g.errors(), std::vector<std::string>{"error: play services: the service's answer to best_score " +
+                                                   c.fault + ": ignored"});
+  }
+}
+
 TEST(HttpPlayServices, TheBoardsListOpensABoardAndTheCloseButtonCloses) {
   Game g("sqlite::memory:");
   g.sign_in();
