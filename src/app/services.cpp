@@ -21,7 +21,6 @@
 #include "platform/reporting_pref_store.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui_label.h"
-#include "platform/user_dirs.h"
 #include "services/content_folder.h"
 
 namespace flick {
@@ -135,14 +134,11 @@ void RunServices::install_play_services(Engine& engine) {
       auto dot = path.rfind('.');
       auto slash = path.rfind('/');
       if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-      // The boards hold hashes of the install's secret and its tokens: the file is the user's
-      // alone, like the store beside it (SQLite gives its journal files the same mode).
-      const std::string file = path + "-services.sqlite3";
-      std::string error;
-      if (!make_private_file(file, &error)) engine.log().error("play services: " + error);
-      storage = "sqlite:" + file;
+      // The file is made (the user's alone) by the first request the embedded service answers.
+      storage = "sqlite:" + path + "-services.sqlite3";
     }
-    embedded_play_ = std::make_unique<EmbeddedPlayService>(options_.assets + "/services.json", storage);
+    embedded_play_ =
+        std::make_unique<EmbeddedPlayService>(options_.assets + "/services.json", storage, o.prefs.empty());
   }
   embedded_play_->register_on(*http_, engine.log());
   if (!play_) {
