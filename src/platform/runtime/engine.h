@@ -45,6 +45,9 @@ class Engine {
   static constexpr int kSleepSystemSetting = -2;
   // Live objects beyond which a clone is refused, unless the setting max_live_objects says otherwise.
   static constexpr std::size_t kDefaultMaxLiveObjects = 20'000;
+  // Objects that clones may make in one frame; a clone beyond them waits for a later frame's
+  // budget (it is refused, with the same one error line per frame).
+  static constexpr std::size_t kMaxClonedObjectsPerFrame = 256;
 
   Engine();
   ~Engine();
@@ -222,6 +225,7 @@ class Engine {
   void perform_scene_load(const std::string& name);
   bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
   std::size_t max_live_objects();
+  static std::size_t object_count(const ObjectDesc& desc);  // the object and everything below it
 
   // Service plumbing.
   struct ServiceSlot {
@@ -249,6 +253,8 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::size_t live_objects_ = 0;
   std::uint64_t clone_refused_frame_ = 0;  // 1 + the frame of the last refused clone's error line
+  std::uint64_t clone_budget_frame_ = 0;   // the frame that cloned_this_frame_ counts
+  std::size_t cloned_this_frame_ = 0;
   bool cap_setting_reported_ = false;
   std::uint64_t next_seq_ = 1;
   // Every live component in phase order (execution order, then creation order).
