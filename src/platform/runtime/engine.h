@@ -54,6 +54,9 @@ class Engine {
   // The engine made last that is still alive: what class-wide lookups with no engine at hand
   // (a single-instance component's `Instance`) work in. nullptr when there is none.
   static Engine* current();
+  // A number no other engine of this process had: what a component keeps for "this run" (a
+  // static) is compared with it, so that one run's facts never pass for another's.
+  std::uint64_t run_id() const { return run_id_; }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -238,6 +241,7 @@ class Engine {
   [[noreturn]] static void missing_core(const char* what);
   void report_missing(std::type_index type, std::string_view who, std::string_view what);
 
+  std::uint64_t run_id_;
   Log log_;
   Input input_;
   Random random_;
