@@ -78,18 +78,32 @@ std::string standing_nodes_json(std::int64_t score) {
 }
 
 // The database and the -wal and -shm files SQLite makes beside it (which take the database's mode) are the owner's
-// alone; a file made earlier under a wider umask is narrowed.
-void make_private(const std::string& path) {
+// alone. A file made earlier under a wider umask is narrowed, but only once SQLite has read it as a store: the
+// database is held open from before the check (made 0600 when missing) and narrowed on that descriptor, so that a
+// file that is not a store (a symbolic link to something else, say) keeps its mode.
+int hold_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) throw StorageError("sqlite: " + path + ": " + std::strerror(errno));
+  return fd;
+}
+
+void narrow_held(int fd, const std::string& path) {
   const bool narrowed = ::fchmod(fd, 0600) == 0;
   const int saved = errno;
   ::close(fd);
   if (!narrowed) throw StorageError("sqlite: " + path + ": " + std::strerror(saved));
   for (const char* suffix : {"-wal", "-shm"}) {
+    // A side file is narrowed when it is a regular file of this user, never through a link.
     const std::string side = path + suffix;
-    if (::chmod(side.c_str(), 0600) != 0 && errno != ENOENT)
-      throw StorageError("sqlite: " + side + ": " + std::strerror(errno));
+    const int side_fd = ::open(side.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (side_fd < 0) continue;
+    struct stat st {};
+    if (::fstat(side_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::fchmod(side_fd, 0600) != 0) {
+      const int side_error = errno;
+      ::close(side_fd);
+      throw StorageError("sqlite: " + side + ": " + std::strerror(side_error));
+    }
+    ::close(side_fd);
   }
 }
 
@@ -292,9 +306,16 @@ std::unique_ptr<Storage> open_sqlite_storage(const std::string& address) {
 
 SqliteStorage::SqliteStorage(const std::string& path, SqliteOptions options)
     : path_(path), options_(options), in_memory_(path == ":memory:") {
-  if (!in_memory_) make_private(path_);
-  std::unique_ptr<Connection> first = open_connection();
-  upgrade(*first);
+  const int held = in_memory_ ? -1 : hold_file(path_);
+  std::unique_ptr<Connection> first;
+  try {
+    first = open_connection();
+    upgrade(*first);
+  } catch (...) {
+    if (held >= 0) ::close(held);
+    throw;
+  }
+  if (held >= 0) narrow_held(held, path_);
   idle_.push_back(std::move(first));
   open_count_ = 1;
 }

@@ -7,6 +7,7 @@
 // ShowAds_Full returns at once: the caller's scene change never waits for the ad.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/runtime/runtime.h"
@@ -17,7 +18,8 @@ class Ads;
 
 class FullAD_Ingame : public Component {
  public:
-  static inline Ref<FullAD_Ingame> instance;  // the controller that woke last
+  static inline Ref<FullAD_Ingame> instance;    // the controller that woke last
+  static inline std::uint64_t woke_in_run = 0;  // the run (Engine::run_id) in which one last woke
 
   bool Free_Pass = false;            // authored: request nothing at start, show no video
   std::string InterstitalADMOB;      // authored: interstitial unit
@@ -40,7 +42,10 @@ class FullAD_Ingame : public Component {
   static void describe(Describe<FullAD_Ingame>& d);
 
  protected:
-  void wake() override { instance = this; }
+  void wake() override {
+    instance = this;
+    woke_in_run = engine().run_id();
+  }
   void start() override;
 
  private:

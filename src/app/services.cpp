@@ -137,14 +137,11 @@ HttpPlayServices& RunServices::play_services(Http& http, Engine& engine) {
       auto dot = path.rfind('.');
       auto slash = path.rfind('/');
       if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-      // The boards hold hashes of the install's secret and its tokens: the file is the user's
-      // alone, like the store beside it (SQLite gives its journal files the same mode).
-      const std::string file = path + "-services.sqlite3";
-      std::string error;
-      if (!make_private_file(file, &error)) engine.log().error("play services: " + error);
-      storage = "sqlite:" + file;
+      // The file is made (the user's alone) by the first request the embedded service answers.
+      storage = "sqlite:" + path + "-services.sqlite3";
     }
-    embedded_play_ = std::make_unique<EmbeddedPlayService>(options_.assets + "/services.json", storage);
+    embedded_play_ =
+        std::make_unique<EmbeddedPlayService>(options_.assets + "/services.json", storage, o.prefs.empty());
   }
   embedded_play_->register_on(http, engine.log());
   if (!play_) {

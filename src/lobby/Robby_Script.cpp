@@ -20,17 +20,12 @@ void Robby_Script::start() {
   } else {
     report_error("no save-data manager: the lobby shows skin 1 and no best score");
   }
-  if (char_num <= 0) char_num = 1;
   if (DataBaseScript* catalogue = DataBaseScript::instance.get()) {
     // A stored skin past the catalogue is shown as the last one; the record keeps its value
     // until a match is started.
-    if (char_num > catalogue->MAX_INDEX_SKIN) {
-      report_error("the equipped skin " + std::to_string(char_num) + " is past MAX_INDEX_SKIN " +
-                   std::to_string(catalogue->MAX_INDEX_SKIN) + ": skin " +
-                   std::to_string(std::max(1, catalogue->MAX_INDEX_SKIN)) + " is shown");
-      char_num = std::max(1, catalogue->MAX_INDEX_SKIN);
-    }
+    char_num = skin_shown_for(*this, char_num, catalogue->MAX_INDEX_SKIN);
   } else {
+    if (char_num <= 0) char_num = 1;
     report_error("DataBaseScript.instance is not set: skins cannot be browsed");
   }
   setskin();

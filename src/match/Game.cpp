@@ -85,10 +85,18 @@ void Game::leave_to(const char* scene) {
 
 void Game::show_full_ad() {
   // Leaving the match never depends on the ad: the scene load that follows goes ahead.
-  if (FullAD_Ingame* ads = FullAD_Ingame::instance.get())
+  // A run started at the match (--scene Match) never loaded "1_AD", where the controller lives:
+  // its absence is what was asked for, said once. A run that had one and lost it is at fault.
+  static std::uint64_t told_in_run = 0;
+  const std::uint64_t run = engine().run_id();
+  if (FullAD_Ingame* ads = FullAD_Ingame::instance.get()) {
     ads->ShowAds_Full();
-  else
+  } else if (FullAD_Ingame::woke_in_run == run) {
     report_error("FullAD_Ingame.instance is not set: no interstitial is shown");
+  } else if (told_in_run != run) {
+    told_in_run = run;
+    debug_log("no interstitial: this run never loaded the scene \"1_AD\", which holds the ad controller");
+  }
 }
 
 bool Game::show(const Ref<GameObject>& panel, const char* field, bool shown) {

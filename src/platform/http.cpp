@@ -34,6 +34,16 @@ bool has_space_or_control(std::string_view text) {
   });
 }
 
+// A header goes out as "Name: value" on one line: a name of visible ASCII without a colon, a
+// value of visible ASCII and spaces. Anything else (a CR LF that starts a header of its own, a
+// NUL, bytes above 0x7e) is refused before the request is made.
+bool header_usable(const HttpHeader& h) {
+  auto visible = [](char ch) { return ch > 0x20 && ch < 0x7f; };
+  if (h.name.empty() || !std::all_of(h.name.begin(), h.name.end(), [&](char c) { return visible(c) && c != ':'; }))
+    return false;
+  return std::all_of(h.value.begin(), h.value.end(), [&](char c) { return visible(c) || c == ' '; });
+}
+
 // A file: address lies under a base when it begins with it at a folder boundary and its rest
 // cannot climb out of it or name the same place in another spelling.
 bool under_file_base(std::string_view url, const std::string& base) {
@@ -305,6 +315,9 @@ static HttpDownload make_request(const std::shared_ptr<Http::Core>& core, Reques
   if (c.offline) return fail_now("offline");
   if (request.url.empty() || request.url.size() > 8192 || has_space_or_control(request.url))
     return fail_now("refused address: empty, too long, or holding spaces or control characters");
+  for (const HttpHeader& h : request.headers)
+    if (!header_usable(h))  // the value is not shown: it may be a token
+      return fail_now("refused header: a name or value holding bytes outside visible ASCII");
 
   std::size_t cap =
       request.kind == Kind::kImage || request.kind == Kind::kBytes ? c.limits.max_image_bytes : c.limits.max_text_bytes;

@@ -19,7 +19,9 @@
 //
 // Limits, each a setting (HttpLimits::from_settings): connection and whole-request time, a
 // lowest speed, the body's size (text or image, counted after decompression), at most so many
-// redirects. Only http and https addresses are fetched, and file: addresses only under a base
+// redirects (a POST follows none: its status is the answer, so its body goes only where it was
+// sent). A header is a name of visible ASCII and a value of visible ASCII and spaces; a request
+// with any other header fails at once. Only http and https addresses are fetched, and file: addresses only under a base
 // address that a setting ending in "_base" names with the file: scheme. A status outside 200-299
 // is a failure whose error holds the status. An image is decoded by the platform's ImageDecoder
 // (PNG or JPEG by their signature, at most 4096 x 4096).

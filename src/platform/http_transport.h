@@ -31,7 +31,7 @@ struct HttpTransfer {
   double request_seconds = 15;     // for the whole transfer
   double low_speed_bytes_per_second = 1024;
   double low_speed_seconds = 5;  // slower than the above for this long ends the transfer
-  int max_redirects = 3;         // each to http or https only
+  int max_redirects = 3;         // each to http or https only; a POST follows none
 };
 
 // How a transfer ended. `transferred` says an answer arrived whole (with any status); otherwise

@@ -8,8 +8,9 @@ namespace {
 
 const nlohmann::json& as_json(const void* n) { return *static_cast<const nlohmann::json*>(n); }
 
-// Depth of nesting, stopping as soon as it passes `limit`.
-bool deeper_than(std::string_view text, int limit) {
+}  // namespace
+
+bool json_nested_deeper_than(std::string_view text, int limit) {
   int depth = 0;
   bool in_string = false, escaped = false;
   for (char c : text) {
@@ -31,10 +32,8 @@ bool deeper_than(std::string_view text, int limit) {
   return false;
 }
 
-}  // namespace
-
 JsonValue JsonValue::parse(std::string_view text, std::string* error) {
-  if (deeper_than(text, 64)) {
+  if (json_nested_deeper_than(text, 64)) {
     if (error) *error = "nested deeper than 64 levels";
     return {};
   }

@@ -12,6 +12,10 @@
 
 namespace flick {
 
+// Whether the text nests arrays and objects deeper than `limit` levels; it stops reading at the
+// first level past the limit, so it costs nothing like parsing the text would.
+bool json_nested_deeper_than(std::string_view text, int limit);
+
 class JsonValue {
  public:
   JsonValue() = default;

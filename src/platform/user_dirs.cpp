@@ -60,22 +60,92 @@ bool make_private_dirs(const std::string& dir, std::string* error) {
   return true;
 }
 
+namespace {
+
+// Whether the open file is a regular file of this user.
+bool own_regular_file(int fd, struct stat* st) {
+  return ::fstat(fd, st) == 0 && S_ISREG(st->st_mode) && st->st_uid == ::geteuid();
+}
+
+std::string reason(const std::string& file, int error) {
+  if (error == ELOOP) return file + ": is a symbolic link where the game keeps its own file";
+  return file + ": " + std::strerror(error);
+}
+
+}  // namespace
+
 bool make_private_file(const std::string& file, std::string* error) {
   const fs::path path(file);
   if (path.has_parent_path() && !make_private_dirs(path.parent_path().string(), error)) return false;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  // Non-blocking, so that a FIFO put there does not hold the game.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (error) *error = file + ": " + std::strerror(errno);
+    if (error) *error = reason(file, errno);
     return false;
   }
-  const bool narrowed = ::fchmod(fd, 0600) == 0;
-  const int saved = errno;
+  struct stat st {};
+  bool ok = own_regular_file(fd, &st);
+  int saved = ok ? 0 : EPERM;
+  if (ok && (st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
+    ok = false;
+    saved = errno;
+  }
   ::close(fd);
-  if (!narrowed) {
-    if (error) *error = file + ": " + std::strerror(saved);
+  if (!ok && error) *error = saved == EPERM ? file + ": not a regular file of this user" : reason(file, saved);
+  return ok;
+}
+
+PrivateFile::~PrivateFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PrivateFile::open(const std::string& file, bool no_follow, std::string* error) {
+  const fs::path path(file);
+  if (path.has_parent_path() && !make_private_dirs(path.parent_path().string(), error)) return false;
+  path_ = file;
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0);
+  // O_EXCL makes the file only where nothing is, a symbolic link included.
+  fd_ = ::open(file.c_str(), flags | O_CREAT | O_EXCL, 0600);
+  created_ = fd_ >= 0;
+  if (created_) {
+    if (::fchmod(fd_, 0600) != 0) {  // whatever the umask made of it
+      if (error) *error = reason(file, errno);
+      return false;
+    }
+    return true;
+  }
+  if (errno == EEXIST) fd_ = ::open(file.c_str(), flags);
+  if (fd_ < 0) {
+    if (error) *error = reason(file, errno);
     return false;
   }
   return true;
+}
+
+bool PrivateFile::narrow(std::string* error) {
+  struct stat held {
+  }, now{};
+  if (fd_ < 0 || !own_regular_file(fd_, &held)) {
+    if (error) *error = path_ + ": not a regular file of this user";
+    return false;
+  }
+  if (::stat(path_.c_str(), &now) != 0 || now.st_dev != held.st_dev || now.st_ino != held.st_ino) {
+    if (error) *error = path_ + ": the file was replaced while it was opened";
+    return false;
+  }
+  if ((held.st_mode & 07777) != 0600 && ::fchmod(fd_, 0600) != 0) {
+    if (error) *error = reason(path_, errno);
+    return false;
+  }
+  return true;
+}
+
+void narrow_if_own_file(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (own_regular_file(fd, &st) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+  ::close(fd);
 }
 
 }  // namespace flick

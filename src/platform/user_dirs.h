@@ -24,8 +24,45 @@ std::string system_config_dir();
 // folders that exist already are left as they are. False with the reason.
 bool make_private_dirs(const std::string& dir, std::string* error);
 // Makes sure `file` exists and is open to the user alone (0600), its missing folders made as
-// make_private_dirs makes them. A file of the game's that exists with wider permissions is
-// narrowed. False with the reason.
+// make_private_dirs makes them: for a file at the game's own place (the log). A regular file of
+// the user's that exists with wider permissions is narrowed; a symbolic link, or anything but a
+// regular file of the user's, is refused and left as it is. False with the reason.
 bool make_private_file(const std::string& file, std::string* error);
+
+// A file kept for the user alone whose content the caller checks before it is narrowed: held open
+// from before the check to the narrowing, so that only a file the game made, or opened and found
+// to be its own, has its mode changed (on the descriptor, never by path).
+//
+//   PrivateFile own;
+//   if (!own.open(path, /*no_follow=*/path == default_path, &error)) return fail(error);
+//   ... open the store at `path`, check it is the game's ...
+//   if (!own.narrow(&error)) return fail(error);
+class PrivateFile {
+ public:
+  PrivateFile() = default;
+  ~PrivateFile();
+  PrivateFile(const PrivateFile&) = delete;
+  PrivateFile& operator=(const PrivateFile&) = delete;
+
+  // Opens `file`, making it (0600, its missing folders 0700) when it is missing. With `no_follow`
+  // (the path is the game's default, not one the user named) a symbolic link there is refused.
+  // False with the reason.
+  bool open(const std::string& file, bool no_follow, std::string* error);
+  bool is_open() const { return fd_ >= 0; }
+  // Whether open() made the file.
+  bool created() const { return created_; }
+  // Narrows the held file to 0600: a regular file of this user that is still the one at its path.
+  // False with the reason, the mode left as it is.
+  bool narrow(std::string* error);
+
+ private:
+  int fd_ = -1;
+  bool created_ = false;
+  std::string path_;
+};
+
+// Narrows `file` to 0600 when it is a regular file of this user (a store's journal beside it); a
+// symbolic link there, or a missing file, is left alone.
+void narrow_if_own_file(const std::string& file);
 
 }  // namespace flick

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/process.h"
 #include "support/scoped.h"
 
 namespace flick {
@@ -251,6 +252,58 @@ TEST(SqlitePrefStore, TheStoreItsLogAndTheFoldersItMakesAreTheUsersAlone) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   ASSERT_NE(SqlitePrefStore::open(file.string(), nullptr), nullptr);
   EXPECT_EQ(mode_of(file), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Only a file that opened as a store of the game's has its mode changed: a symbolic link to
+// something else, or something else at the store's path, is refused with its mode kept.
+TEST(SqlitePrefStore, AFileThatIsNotTheGamesStoreKeepsItsModeWhenItIsRefused) {
+  const fs::perms wide =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+  struct Case {
+    const char* what;
+    bool link;           // the store's path is a symbolic link to the target
+    bool store;          // the target is a store of the game's (else a text file)
+    bool default_place;  // the path is where the game keeps its store by default
+    bool opens;
+  } cases[] = {
+      {"a link to a text file", true, false, false, false},
+      {"a text file", false, false, false, false},
+      {"a link to a store, named by the player", true, true, false, true},
+      {"a link to a store at the game's own place", true, true, true, false},
+      {"a store at the game's own place", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScopedTempDir dir;
+    testing::ScopedEnv data_home("XDG_DATA_HOME", dir.path().c_str());
+    const fs::path target = dir.path() / "other" / (c.store ? "store.sqlite3" : "decoy.txt");
+    fs::create_directories(target.parent_path());
+    if (c.store) {
+      ASSERT_NE(SqlitePrefStore::open(target.string(), nullptr), nullptr);
+    } else {
+      std::ofstream(target) << "keep\n";
+    }
+    fs::permissions(target, wide);
+    const fs::path path = c.default_place ? fs::path(default_prefs_path()) : dir.path() / "s" / "p.sqlite3";
+    fs::create_directories(path.parent_path());
+    if (c.link)
+      fs::create_symlink(target, path);
+    else if (target != path)
+      fs::rename(target, path);
+    const fs::path file = c.link ? target : path;
+
+    std::string error;
+    auto store = SqlitePrefStore::open(path.string(), &error);
+    EXPECT_EQ(store != nullptr, c.opens) << error;
+    EXPECT_EQ(mode_of(file), c.opens ? own : wide);
+    if (c.store && !c.opens) {
+      EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    }
+    if (!c.store) {
+      EXPECT_EQ(testing::read_text_file(file.string()), "keep\n");
+    }
+  }
 }
 
 }  // namespace

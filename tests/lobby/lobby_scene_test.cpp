@@ -93,6 +93,38 @@ TEST_F(ShippedLobby, TheMatchKickerWearsTheEquippedSkin) {
   EXPECT_EQ(material("Player/Body/Hip_R/Boot_R"), "boots");
 }
 
+// The match dresses its kicker by the lobby's rule: what the lobby showed is what is worn.
+TEST(ShippedScenes, TheMatchKickerWearsAStoredSkinAsTheLobbyShowsIt) {
+  struct Fresh : ShippedLobby {
+    void TestBody() override {}
+    using ShippedLobby::material, ShippedLobby::open, ShippedLobby::store_record, ShippedLobby::errors;
+  };
+  struct Case {
+    int stored;
+    const char* kit;
+    bool past;  // one error line for a skin past the last
+  } cases[] = {{9, "kit_09", false}, {23, "kit_23", false}, {24, "kit_23", true},
+               {40, "kit_23", true}, {0, "kit_01", false},  {-5, "kit_01", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::string in_lobby;
+    {
+      Fresh lobby;
+      lobby.store_record(0, c.stored);
+      lobby.open();
+      in_lobby = lobby.material("Character/Body/Shirt");
+    }
+    Fresh match;
+    match.store_record(0, c.stored);
+    match.open("Match");
+    EXPECT_EQ(in_lobby, c.kit);
+    for (const char* part : kKitParts) EXPECT_EQ(match.material(std::string("Player/") + part), c.kit) << part;
+    int past = 0;
+    for (const std::string& e : match.errors()) past += e.find("is past MAX_INDEX_SKIN 23") != std::string::npos;
+    EXPECT_EQ(past, c.past ? 1 : 0);
+  }
+}
+
 TEST_F(ShippedLobby, EverySkinHasItsOwnKitAndTheFootballerMeshesLoad) {
   open();
   ItemManager* items = ItemManager::instance.get();

@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "ads/FullAD_Ingame.h"
 #include "match/FrameManager.h"
 #include "match/SmoothFollow.h"
 #include "match/match_fixture.h"
@@ -179,8 +182,8 @@ TEST_F(GameTest, LeavingThePausedMatchPutsTimeBackToOne) {
     for (const std::string& e : trace.events)
       if (e.rfind("scene ", 0) == 0) scenes.push_back(e);
     EXPECT_EQ(scenes, c.next_scenes);
-    std::vector<std::string> expected_errors = {
-        "error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"};
+    // This world never loaded the ad controller's scene: no interstitial, and no error for it.
+    std::vector<std::string> expected_errors;
     // The lobby's online controller finds no play services in this world.
     if (c.loading == std::string("Loading_torobby")) {
       expected_errors.push_back("error: \"Online\" (GPGSEventListener): no play services: no events are relayed");
@@ -193,6 +196,28 @@ TEST_F(GameTest, LeavingThePausedMatchPutsTimeBackToOne) {
   start_match();
   EXPECT_EQ(Game::game_state, 0);
   EXPECT_EQ(Game::goal_int, 0);
+}
+
+TEST_F(GameTest, AnAdControllerMissingIsAnErrorOnlyInARunThatHadOne) {
+  const std::string told = "no interstitial: this run never loaded the scene \"1_AD\", which holds the ad controller";
+  const std::string fault = "error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown";
+  // Never loaded: said once in a plain line, however often the match is left.
+  for (int i = 0; i < 2; ++i) {
+    start_match();
+    Game::instance->torestart();
+    frame();
+  }
+  EXPECT_EQ(std::count(w.log().begin(), w.log().end(), told), 1);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  // A controller that woke in this run and is gone: the fault, each time.
+  GameObject& controller = engine().create_object("AdController");
+  controller.add_component<FullAD_Ingame>();
+  engine().destroy_immediate(&controller);
+  w.log().clear();
+  start_match();
+  Game::instance->torestart();
+  frame();
+  EXPECT_EQ(errors(), std::vector<std::string>{fault});
 }
 
 TEST_F(GameTest, StatesWithoutPanelsLeaveThemAsTheyAreWhileLabelsUpdate) {

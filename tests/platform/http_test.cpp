@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -137,7 +138,8 @@ class HostileServer : public LoopbackServer {
   HostileServer() {
     auto& s = server();
     s.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
-    s.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
+    s.Post("/echo", [this](const httplib::Request& q, httplib::Response& r) {
+      ++echoes;
       nlohmann::json j = {{"method", q.method},
                           {"type", q.get_header_value("Content-Type")},
                           {"token", q.get_header_value("X-Token")},
@@ -207,6 +209,7 @@ class HostileServer : public LoopbackServer {
     start();
   }
   ~HostileServer() { stop(); }
+  std::atomic<int> echoes{0};
 
  private:
   std::string png_, huge_png_, cut_jpeg_;
@@ -428,6 +431,42 @@ TEST(Http, TheEmbeddedOriginReachesInProcessHandlersWithTheSameDeliveryAndLimits
   EXPECT_EQ(broken.result().text(), "sorry");
   EXPECT_EQ(none.result().error, "HTTP status 404");
   EXPECT_TRUE(has_line(net.trace(), "6 http_done " + origin + "/v1/scores?board=0 201 4"));
+}
+
+TEST(Http, AHeaderOutsideVisibleAsciiFailsTheRequestBeforeAnythingIsSent) {
+  HostileServer server;
+  NetWorld net(quick_limits(), 0);
+  int embedded = 0;
+  net.http().register_embedded_handler("/v1/", [&](const EmbeddedRequest&) {
+    ++embedded;
+    return EmbeddedResponse{200, "{}"};
+  });
+  const std::vector<HttpHeader> bad = {
+      {"X-Token", "a\r\nX-Injected: yes"},
+      {"X-Token", "a\n"},
+      {"X-Token", std::string("a\0b", 3)},
+      {"X-Token", "tab\there"},
+      {"X-Token", "\x7f"},
+      {"X-Token", "caf\xc3\xa9"},
+      {"X-Token\r\nX-Injected", "yes"},
+      {"X Token", "1"},
+      {"X:Token", "1"},
+      {"", "1"},
+  };
+  for (const HttpHeader& h : bad) {
+    SCOPED_TRACE(::testing::PrintToString(h.name + ": " + h.value));
+    for (const std::string& url : {server.url("/echo"), std::string(kEmbeddedOrigin) + "/v1/x"}) {
+      HttpDownload post = net.http().post_json(url, "{}", {{"X-Fine", "Bearer abc"}, h});
+      ASSERT_TRUE(post.done()) << "refused at once";
+      EXPECT_EQ(post.result().error, "refused header: a name or value holding bytes outside visible ASCII");
+      EXPECT_EQ(post.result().status, 0);
+    }
+  }
+  net.frame();
+  EXPECT_EQ(server.echoes, 0);
+  EXPECT_EQ(embedded, 0);
+  // The log names neither the header's value nor its bytes.
+  for (const std::string& line : net.world().log()) EXPECT_EQ(line.find("Injected"), std::string::npos) << line;
 }
 
 // Holds a download in a routine, as a component would.

@@ -38,6 +38,27 @@ class Breeder : public Component {
 };
 FLICK_COMPONENT(Breeder)
 
+// Counts how many of it were ever made, so that a test can tell a refused clone was never built.
+class Counted : public Component {
+ public:
+  static inline int made = 0;
+  Counted() { ++made; }
+  static void describe(Describe<Counted>&) {}
+};
+FLICK_COMPONENT(Counted)
+
+// Clones `what` `per_frame` times in every frame.
+class Burst : public Component {
+ public:
+  TemplateRef what;
+  int per_frame = 0;
+  void update() override {
+    for (int i = 0; i < per_frame; ++i) engine().instantiate(what);
+  }
+  static void describe(Describe<Burst>& d) { d.field("what", &Burst::what).field("per_frame", &Burst::per_frame); }
+};
+FLICK_COMPONENT(Burst)
+
 void write_file(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -191,6 +212,66 @@ TEST(SceneChecks, ClonesBeyondTheLiveObjectCapAreRefusedWithOneErrorLinePerFrame
   // The population triples each frame (3, 9, 27) and passes 40 in the fourth: one line for each
   // frame from then on.
   EXPECT_EQ(refusals, 12u - 3u);
+}
+
+TEST(SceneChecks, AClonePastTheCapOrTheFramesBudgetIsRefusedBeforeAnyOfItIsMade) {
+  // A template of three objects: refused whole when it does not fit, and none of it is built.
+  const std::string trio =
+      R"({"object": {"name": "Trio", "components": [{"type": "Counted"}],
+          "children": [{"name": "A", "components": [{"type": "Counted"}]}, {"name": "B"}]}})";
+  {
+    TestWorld w;
+    w.settings().set("max_live_objects", "5");
+    w.add_template("Trio", trio);
+    Counted::made = 0;
+    ASSERT_NE(w.engine().instantiate(w.template_ref("Trio")), nullptr);
+    EXPECT_EQ(w.engine().instantiate(w.template_ref("Trio")), nullptr);  // 3 + 3 > 5
+    EXPECT_EQ(Counted::made, 2);
+    EXPECT_EQ(w.engine().object_count(), 3u);
+    EXPECT_EQ(w.log(), (std::vector<std::string>{
+                           "error: clone of \"Trio\" refused: 3 live objects, at most 5 (setting max_live_objects)"}));
+  }
+  // Past the frame's budget, clones wait for the next frame's: the population grows by at most
+  // the budget a frame, one error line a frame.
+  TestWorld w;
+  w.add_template("Trio", trio);
+  w.add_scene("Burst",
+              R"({"objects": [{"name": "Gun", "components": [{"type": "Burst", "what": "Trio", "per_frame": 200}]}]})");
+  w.load("Burst");
+  Counted::made = 0;
+  const std::size_t budget = Engine::kMaxClonedObjectsPerFrame;
+  for (std::size_t frame = 1; frame <= 3; ++frame) {
+    w.run_frames(1);
+    EXPECT_EQ(w.engine().object_count(), 1 + frame * (budget / 3 * 3)) << frame;
+  }
+  EXPECT_EQ(Counted::made, static_cast<int>(3 * (budget / 3) * 2));
+  const std::vector<std::string> errors = w.log();
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+  for (const std::string& line : errors)
+    EXPECT_EQ(line, "error: clone of \"Trio\" refused: " + std::to_string(budget / 3 * 3) +
+                        " objects cloned in this frame, at most " + std::to_string(budget) + " a frame");
+}
+
+// Clones look for their template's named assets once: the answer is kept, so a clone storm
+// does not ask the disk for the same file each time (and one failed look is not a missing file).
+TEST(SceneChecks, ANamedAssetFoundOnceIsNotLookedForOnDiskAgain) {
+  TempDir dir;
+  write_file(dir.file("materials/ball.material"), R"({"color": [1, 1, 1, 1]})");
+  TestWorld w(dir.path());
+  w.add_template(
+      "Ball",
+      R"({"object": {"name": "Ball", "components": [{"type": "MeshRenderer", "shape": "Sphere", "material": "ball"}]}})");
+  ASSERT_NE(w.engine().instantiate(w.template_ref("Ball")), nullptr) << ::testing::PrintToString(w.log());
+  std::filesystem::rename(dir.file("materials"), dir.file("gone"));
+  EXPECT_NE(w.engine().instantiate(w.template_ref("Ball")), nullptr) << ::testing::PrintToString(w.log());
+  EXPECT_TRUE(w.log().empty()) << w.log().front();
+  // A name never found is still looked for, and still an error.
+  w.add_template(
+      "Odd",
+      R"({"object": {"name": "Odd", "components": [{"type": "MeshRenderer", "shape": "Sphere", "material": "odd"}]}})");
+  EXPECT_EQ(w.engine().instantiate(w.template_ref("Odd")), nullptr);
+  ASSERT_EQ(w.log().size(), 1u);
+  EXPECT_NE(w.log()[0].find("no material named \"odd\""), std::string::npos) << w.log()[0];
 }
 
 }  // namespace

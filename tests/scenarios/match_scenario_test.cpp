@@ -114,7 +114,9 @@ TEST(MatchScenario, RestartFromTheGameOverPanelStartsAFreshMatch) {
   GameRun r = reference(26);
   ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
   EXPECT_EQ(r.events("scene "), (Lines{"scene Match", "scene Loading_togame", "scene Match"}));
-  EXPECT_EQ(r.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
+  // The run started at the match, so it never had the ad controller: said once, no error.
+  EXPECT_EQ(r.count("no interstitial: this run never loaded the scene \"1_AD\", which holds the ad controller"), 1);
+  EXPECT_TRUE(r.errors().empty()) << r.errors().front();
   EXPECT_EQ(r.snapshot["scene"], "Match");
   EXPECT_EQ(r.snapshot["time_scale"], 1);
   EXPECT_EQ(r.stat("game_state"), 0);
@@ -142,7 +144,8 @@ TEST(MatchScenario, PauseButtonFreezesAndTheLobbyButtonLeavesAtNormalSpeed) {
   GameRun left = play("--scene Match --seed 1 --input " + script + " --seconds 12");
   EXPECT_EQ(left.events("scene "), (Lines{"scene Match", "scene Loading_torobby", "scene Robby"}));
   EXPECT_EQ(left.snapshot["time_scale"], 1);
-  EXPECT_EQ(left.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 1);
+  EXPECT_EQ(left.count("no interstitial: this run never loaded the scene \"1_AD\", which holds the ad controller"), 1);
+  EXPECT_EQ(left.count("error: \"ScripBox\" (Game): FullAD_Ingame.instance is not set: no interstitial is shown"), 0);
 }
 
 TEST(MatchScenario, AutoplayPlaysTheAskedMatchesAndRepeatsWithItsSeed) {

@@ -4,6 +4,7 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "services/service_config.h"
 #include "services/sqlite_storage.h"
 #include "support/headless_run.h"
+#include "support/loopback_server.h"
 #include "support/screenshot.h"
 
 namespace flick::testing {
@@ -62,6 +64,40 @@ TEST(PlayServicesScenario, AnAutoplayedMatchSubmitsItsScoreAndTheSecretIsNeverSh
   ASSERT_EQ(again.exit_code, 0) << again.output;
   EXPECT_EQ(again.output.find("error: http"), std::string::npos) << again.output;
   EXPECT_EQ(storage->top("best_score", 10).size(), 1u);
+}
+
+// The board's file beside the store is made by the embedded service's first answer: a run whose
+// requests go to another server makes none, and a file there that is not the service's store (a
+// symbolic link to something else) is refused with its mode kept.
+TEST(PlayServicesScenario, TheBoardsFileIsMadeOnlyWhenTheEmbeddedServiceAnswersAndOnlyItsOwnIsNarrowed) {
+  LoopbackServer elsewhere;
+  elsewhere.server().Post(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& r) {
+    r.status = 503;
+    r.set_content(R"({"error": "later"})", "application/json");
+  });
+  elsewhere.start();
+  TempDir dir;
+  const std::string prefs = dir.file("p.sqlite3"), board = dir.file("p-services.sqlite3");
+  HeadlessRun other =
+      run_headless("--scene Match --frames 30 --prefs " + prefs + " --set play_services_base=" + elsewhere.url(""));
+  ASSERT_EQ(other.process.exit_code, 0) << other.process.output;
+  EXPECT_FALSE(other.times("http_post " + elsewhere.url("/v1/sign-in")).empty()) << other.trace_text;
+  EXPECT_FALSE(std::filesystem::exists(board));
+
+  const std::string decoy = dir.file("decoy.txt");
+  std::ofstream(decoy) << "keep\n";
+  std::filesystem::permissions(decoy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  std::filesystem::create_symlink(decoy, board);
+  HeadlessRun linked = run_headless("--scene Match --frames 30 --prefs " + prefs);
+  ASSERT_EQ(linked.process.exit_code, 0) << linked.process.output;
+  EXPECT_EQ(std::filesystem::status(decoy).permissions() & std::filesystem::perms::mask,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  EXPECT_EQ(read_text_file(decoy), "keep\n");
+  EXPECT_TRUE(linked.logged_containing("error: play service: cannot start the embedded service"))
+      << linked.process.output;
+  EXPECT_FALSE(linked.logged_containing("play services: signed in"));
 }
 
 TEST(PlayServicesScenario, OfflineTheMatchGoesOnSignedOut) {

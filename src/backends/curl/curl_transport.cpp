@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -128,13 +129,13 @@ class CurlTransport : public HttpTransport {
         if (stopping_) return;
         commands.swap(commands_);
       }
+      std::vector<HttpOutcome> ended;
       for (Command& c : commands) {
         if (c.cancel)
           remove(c.transfer.id);
-        else
-          add(std::move(c.transfer));
+        else if (auto refused = add(std::move(c.transfer)))
+          ended.push_back(std::move(*refused));
       }
-      std::vector<HttpOutcome> ended;
       if (!transfers_.empty()) {
         int running = 0;
         curl_multi_perform(multi_, &running);
@@ -161,7 +162,18 @@ class CurlTransport : public HttpTransport {
     }
   }
 
-  void add(HttpTransfer request) {
+  // Starts a transfer; an outcome instead when it cannot be sent as asked.
+  std::optional<HttpOutcome> add(HttpTransfer request) {
+    // curl sends a header line as given: a CR, LF or NUL in it would end the line early and start
+    // another header of the sender's choosing. The HTTP layer refuses such headers; this keeps
+    // the transport from ever sending one.
+    for (const HttpHeader& h : request.headers)
+      if ((h.name + h.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        HttpOutcome o;
+        o.id = request.id;
+        o.error = "refused header: a line break or NUL in it";
+        return o;
+      }
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     const HttpTransfer& r = t->request;
@@ -171,7 +183,9 @@ class CurlTransport : public HttpTransport {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, r.allow_file ? "file" : "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.allow_file ? 0L : 1L);
+    // A POST follows no redirect: a 307 or 308 would send its body (a sign-in's secret) to
+    // wherever the answer points; its status is the answer instead.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.allow_file || r.method == "POST" ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(r.max_redirects));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -194,6 +208,7 @@ class CurlTransport : public HttpTransport {
     t->window_start = Clock::now();
     curl_multi_add_handle(multi_, e);
     transfers_[r.id] = std::move(t);
+    return std::nullopt;
   }
 
   void remove(std::uint64_t id) {

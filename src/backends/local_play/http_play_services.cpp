@@ -6,6 +6,7 @@
 
 #include "backends/local_play/play_screens.h"
 #include "platform/crypto.h"
+#include "platform/json_document.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui_label.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::size_t kPlayerIdLength = 16;
 constexpr std::size_t kSecretBytes = 32;
-constexpr int kTopRows = 10;
+constexpr int kTopRows = 10;  // rows a board's screen asks for, and the most it shows
+constexpr std::size_t kMaxReplyBytes = 64 << 10;
+constexpr int kMaxReplyDepth = 64;
 // Language rows of the screens' texts (assets/tables/language.csv): the captions, then the
 // boards by their place in the service's list, then each achievement's name and description.
 constexpr int kRowBoards = 200, kRowAchievements = 201, kRowClose = 4, kRowRank = 202, kRowScore = 203, kRowEmpty = 204,
@@ -52,9 +55,23 @@ bool valid_id(std::string_view id) {
   });
 }
 
-std::optional<Json> parse(const HttpResult& r) {
-  Json j = Json::parse(r.text(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+// An answer of the service's, read as the feed is: at most kMaxReplyBytes and kMaxReplyDepth
+// levels (1 MiB of "[" would otherwise cost the parser a hundred times that); `fault` says why not.
+std::optional<Json> parse(const HttpResult& r, std::string& fault) {
+  if (r.body.size() > kMaxReplyBytes) {
+    fault = "is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
+    return std::nullopt;
+  }
+  std::string text = r.text();
+  if (json_nested_deeper_than(text, kMaxReplyDepth)) {
+    fault = "is nested deeper than " + std::to_string(kMaxReplyDepth) + " levels";
+    return std::nullopt;
+  }
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    fault = "is not a JSON object";
+    return std::nullopt;
+  }
   return j;
 }
 
@@ -67,6 +84,12 @@ std::optional<std::int64_t> int_of(const Json& j, const char* key) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_number_integer()) return std::nullopt;
   return it->get<std::int64_t>();
+}
+
+// A bearer token: 1 to 1024 bytes of visible ASCII.
+bool usable_token(std::string_view token) {
+  return !token.empty() && token.size() <= 1024 &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
 bool rank_in_range(std::int64_t rank) { return rank >= 1 && rank <= std::numeric_limits<std::int32_t>::max(); }
@@ -309,10 +332,11 @@ void HttpPlayServices::handle(Pending& p) {
     info("signed out: the service no longer takes this sign-in");
   }
   // A failed transfer already wrote its line (the HTTP layer's "error: http: ..."); it changes nothing.
-  std::optional<Json> j = r.ok ? parse(r) : std::nullopt;
+  std::string fault;
+  std::optional<Json> j = r.ok ? parse(r, fault) : std::nullopt;
   if (r.ok && !j)
-    error("the service's answer to " + std::string(p.kind == Kind::kSignIn ? "sign-in" : p.id) +
-          " is not a JSON object: ignored");
+    error("the service's answer to " + std::string(p.kind == Kind::kSignIn ? "sign-in" : p.id) + " " + fault +
+          ": ignored");
   auto text = [&](int row, const std::string& fallback) {
     std::optional<std::string> t = texts_.text ? texts_.text(row) : std::nullopt;
     return t && !t->empty() ? *t : fallback;
@@ -323,6 +347,10 @@ void HttpPlayServices::handle(Pending& p) {
       std::string token = j ? text_of(*j, "token") : std::string();
       if (!j) return;
       if (token.empty()) return error("the service's sign-in answer has no token: not signed in");
+      // The token goes into every later request's Authorization header: a line break in it
+      // would add headers of the service's choosing.
+      if (!usable_token(token))
+        return error("the service's sign-in token holds bytes outside visible ASCII or is too long: not signed in");
       token_ = token;
       display_name_ = text_of(*j, "display_name");
       signed_in_ = true;
@@ -416,6 +444,7 @@ void HttpPlayServices::handle(Pending& p) {
   std::vector<PlayBoardRow> top;
   const Json& entries = done->top->contains("entries") ? (*done->top)["entries"] : empty;
   for (const Json& e : entries) {
+    if (top.size() == static_cast<std::size_t>(kTopRows)) break;  // a longer answer than asked for
     auto rank = e.is_object() ? int_of(e, "rank") : std::nullopt;
     auto score = e.is_object() ? int_of(e, "score") : std::nullopt;
     if (!rank || !score || !rank_in_range(*rank)) continue;

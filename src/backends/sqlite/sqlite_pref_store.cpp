@@ -109,17 +109,23 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
   };
   if (path.empty()) return failed("no path given");
 
-  // The store, its log and its index are open to the user alone, in folders of the user's alone;
-  // SQLite gives the log and the index the store file's permissions when it makes them.
+  // The store, its log and its index are open to the user alone, in folders of the user's alone.
+  // A new file is made 0600, and SQLite gives the log and the index the store file's permissions
+  // when it makes them. A file that was there is narrowed only once it has opened as a store of
+  // the game's: a symbolic link or a file of something else keeps its mode. At the game's own
+  // place (no --prefs) a symbolic link is refused.
+  PrivateFile own;
+  const bool default_place = path != ":memory:" && path == default_prefs_path();
   if (path != ":memory:") {
     std::string reason;
-    if (!make_private_file(path, &reason)) return failed(reason);
-    for (const char* companion : {"-wal", "-shm"}) ::chmod((path + companion).c_str(), 0600);
+    if (!own.open(path, default_place, &reason)) return failed(reason);
   }
 
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+  const int rc = sqlite3_open_v2(
+      path.c_str(), &raw,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE | (default_place ? SQLITE_OPEN_NOFOLLOW : 0),
+      nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_close_v2(raw);
@@ -168,6 +174,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
 
   std::string reason;
   if (!store->prepare_all(&reason)) return failed(reason);
+  if (own.is_open()) {
+    if (!own.narrow(&reason)) return failed(reason);
+    for (const char* companion : {"-wal", "-shm"}) narrow_if_own_file(path + companion);
+  }
   if (mode != "memory") {  // an SQLite in-memory database has no folder
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);

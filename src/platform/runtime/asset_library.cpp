@@ -344,16 +344,32 @@ void AssetLibrary::add_text(std::string path, std::string text) {
   texts_[std::move(path)] = std::move(data);
 }
 
-bool AssetLibrary::named_asset_exists(const std::string& kind, const std::string& name) const {
-  std::error_code ec;
+bool AssetLibrary::named_asset_exists(const std::string& kind, const std::string& name, std::string* error) const {
   if (!is_plain_name(name)) return false;
-  if (kind == "font") return fs::is_regular_file(root_ + "/fonts/" + name + ".font", ec);
-  if (kind == "material") return fs::is_regular_file(root_ + "/materials/" + name + ".material", ec);
-  if (kind == "audio clip")
-    return fs::is_regular_file(root_ + "/audio/" + name + ".wav", ec) ||
-           fs::is_regular_file(root_ + "/audio/" + name + ".ogg", ec);
   // Animation clips belong to the animation player that lists them.
-  return kind == "animation clip";
+  if (kind == "animation clip") return true;
+  std::vector<std::string> files;
+  if (kind == "font") files = {root_ + "/fonts/" + name + ".font"};
+  if (kind == "material") files = {root_ + "/materials/" + name + ".material"};
+  if (kind == "audio clip") files = {root_ + "/audio/" + name + ".wav", root_ + "/audio/" + name + ".ogg"};
+  if (files.empty()) return false;
+  // Every clone of a template checks its named assets: once found, a file is taken to stay, and
+  // the disk is not asked again (a clone storm would ask it millions of times).
+  std::string key = kind + '\n' + name;
+  if (found_named_.count(key)) return true;
+  for (const std::string& file : files) {
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) {
+      found_named_.insert(std::move(key));
+      return true;
+    }
+    // A failed look (no memory for it, say) is no proof that the file is missing.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory && error) {
+      *error = "cannot look for " + file + ": " + ec.message();
+      return false;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> AssetLibrary::scene_names() const {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ class AssetLibrary {
   // A name that cannot reach outside its folder: not empty, no "/" and no "..".
   static bool is_plain_name(const std::string& name);
   // Whether a named asset of a kind ("font", "material", "audio clip", "animation clip") exists.
-  bool named_asset_exists(const std::string& kind, const std::string& name) const;
+  // One found is remembered; `error` says why when the file could not be looked for.
+  bool named_asset_exists(const std::string& kind, const std::string& name, std::string* error = nullptr) const;
 
   // Names of every scene and template file present.
   std::vector<std::string> scene_names() const;
@@ -55,6 +57,7 @@ class AssetLibrary {
   std::map<std::string, std::shared_ptr<const SceneDesc>> scenes_;
   std::map<std::string, std::shared_ptr<const SceneDesc>> templates_;
   std::map<std::string, TextAsset> texts_;
+  mutable std::set<std::string> found_named_;  // "KIND\nNAME" of named assets found
 };
 
 // Reads a scene or template file's text into a description; checks structure, component type

@@ -24,7 +24,11 @@ std::vector<Engine*>& live_engines() {
 }
 }  // namespace
 
-Engine::Engine() { live_engines().push_back(this); }
+Engine::Engine() {
+  static std::uint64_t last_run_id = 0;
+  run_id_ = ++last_run_id;
+  live_engines().push_back(this);
+}
 
 Engine* Engine::current() { return live_engines().empty() ? nullptr : live_engines().back(); }
 

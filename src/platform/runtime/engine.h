@@ -44,13 +44,19 @@ class Engine {
   static constexpr int kSleepNever = -1;
   static constexpr int kSleepSystemSetting = -2;
   // Live objects beyond which a clone is refused, unless the setting max_live_objects says otherwise.
-  static constexpr std::size_t kDefaultMaxLiveObjects = 20'000;
+  static constexpr std::size_t kDefaultMaxLiveObjects = 2'000;
+  // Objects that clones may make in one frame; a clone beyond them waits for a later frame's
+  // budget (it is refused, with the same one error line per frame).
+  static constexpr std::size_t kMaxClonedObjectsPerFrame = 256;
 
   Engine();
   ~Engine();
   // The engine made last that is still alive: what class-wide lookups with no engine at hand
   // (a single-instance component's `Instance`) work in. nullptr when there is none.
   static Engine* current();
+  // A number no other engine of this process had: what a component keeps for "this run" (a
+  // static) is compared with it, so that one run's facts never pass for another's.
+  std::uint64_t run_id() const { return run_id_; }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -227,6 +233,7 @@ class Engine {
   void perform_scene_load(const std::string& name);
   bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
   std::size_t max_live_objects() const;
+  static std::size_t object_count(const ObjectDesc& desc);  // the object and everything below it
 
   // Service plumbing.
   struct ServiceSlot {
@@ -239,6 +246,7 @@ class Engine {
   [[noreturn]] static void missing_core(const char* what);
   void report_missing(std::type_index type, std::string_view who, std::string_view what);
 
+  std::uint64_t run_id_;
   Log log_;
   Input input_;
   Random random_;
@@ -254,6 +262,8 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::size_t live_objects_ = 0;
   std::uint64_t clone_refused_frame_ = 0;  // 1 + the frame of the last refused clone's error line
+  std::uint64_t clone_budget_frame_ = 0;   // the frame that cloned_this_frame_ counts
+  std::size_t cloned_this_frame_ = 0;
   std::uint64_t next_seq_ = 1;
   // Every live component in phase order (execution order, then creation order).
   std::vector<Component*> ordered_;

@@ -150,6 +150,27 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
     log_.error("cannot clone a missing template" + (templ.name.empty() ? "" : " \"" + templ.name + "\""));
     return nullptr;
   }
+  // A template that keeps cloning itself must take neither all memory nor all time: a clone that
+  // would pass the live cap, or the frame's budget of cloned objects, is refused before anything
+  // of it is made, with one error line per frame however many are refused.
+  const std::size_t count = object_count(*templ.desc);
+  if (frame_ != clone_budget_frame_) {
+    clone_budget_frame_ = frame_;
+    cloned_this_frame_ = 0;
+  }
+  const std::size_t cap = max_live_objects();
+  const bool over_cap = live_objects_ + count > cap;
+  if (over_cap || cloned_this_frame_ + count > kMaxClonedObjectsPerFrame) {
+    if (clone_refused_frame_ != frame_ + 1) {
+      clone_refused_frame_ = frame_ + 1;
+      log_.error("clone of \"" + templ.name + "\" refused: " +
+                 (over_cap ? std::to_string(live_objects_) + " live objects, at most " + std::to_string(cap) +
+                                 " (setting max_live_objects)"
+                           : std::to_string(cloned_this_frame_) + " objects cloned in this frame, at most " +
+                                 std::to_string(kMaxClonedObjectsPerFrame) + " a frame"));
+    }
+    return nullptr;
+  }
   SceneBuilder builder(*this, templ.name, "template " + templ.name);
   std::vector<std::unique_ptr<GameObject>> made;
   std::string error;
@@ -157,18 +178,7 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
     log_.error(error);
     return nullptr;
   }
-  // A template that keeps cloning itself must not take all memory: beyond the cap a clone is
-  // refused, with one error line per frame however many are refused.
-  std::size_t cap = max_live_objects();
-  if (live_objects_ + made.size() > cap) {
-    SceneBuilder::discard(made);
-    if (clone_refused_frame_ != frame_ + 1) {
-      clone_refused_frame_ = frame_ + 1;
-      log_.error("clone of \"" + templ.name + "\" refused: " + std::to_string(live_objects_) +
-                 " live objects, at most " + std::to_string(cap) + " (setting max_live_objects)");
-    }
-    return nullptr;
-  }
+  cloned_this_frame_ += made.size();
   GameObject* root = made.front().get();
   root->template_name_ = templ.name;
   root->local_position_ = position;
@@ -182,6 +192,12 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
   trace("spawn", templ.name);
   join_world({root}, true);
   return root;
+}
+
+std::size_t Engine::object_count(const ObjectDesc& desc) {
+  std::size_t n = 1;
+  for (const ObjectDesc& child : desc.children) n += object_count(child);  // depth bounded when read
+  return n;
 }
 
 std::size_t Engine::max_live_objects() const {

@@ -42,8 +42,9 @@ class SceneBuilder::Context : public LoadContext {
     return out != nullptr;
   }
   bool check_named_asset(const char* kind, const std::string& name) override {
-    if (engine_.assets().named_asset_exists(kind, name)) return true;
-    fail(std::string("no ") + kind + " named \"" + name + "\"");
+    std::string error;
+    if (engine_.assets().named_asset_exists(kind, name, &error)) return true;
+    fail(error.empty() ? std::string("no ") + kind + " named \"" + name + "\"" : error);
     return false;
   }
   std::optional<std::string> setting(const std::string& name) override {

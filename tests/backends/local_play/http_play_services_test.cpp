@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "backends/local_play/embedded_play_service.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
+#include "support/loopback_server.h"
 #include "support/process.h"
 #include "support/test_world.h"
 
@@ -341,6 +344,61 @@ TEST(HttpPlayServices, TheOwnRowInTheTopTenIsHighlightedInPlace) {
             child(screen, "Row", 5)->get_component<UISprite>()->color());
 }
 
+TEST(HttpPlayServices, ABoardAnswerLongerThanAskedForShowsTheRowsAskedFor) {
+  Game g("sqlite::memory:");
+  g.sign_in();
+  std::string asked;
+  g.http().register_embedded_handler("/v1/boards/best_score/top", [&](const EmbeddedRequest& r) {
+    asked = r.query;
+    nlohmann::json entries = nlohmann::json::array();
+    for (int i = 1; i <= 1000; ++i) entries.push_back({{"rank", i}, {"score", 9}, {"display_name", "P"}});
+    return EmbeddedResponse{200, nlohmann::json{{"entries", entries}}.dump()};
+  });
+  g.play().show_leaderboard("best_score");
+  g.frames();
+  GameObject* screen = child(g.engine().find("PlayServices"), "Screen");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(asked, "limit=10");
+  EXPECT_EQ(count_children(screen, "Row"), 10);
+}
+
+TEST(HttpPlayServices, AnAnswerTooLargeOrTooDeepIsRefusedBeforeItIsParsed) {
+  auto nested = [](int levels) {
+    return R"({"rank": 1, "score": 2, "deep": )" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string fault;  // empty: the board opens
+  } cases[] = {
+      {"64 levels", nested(64), ""},
+      {"65 levels", nested(65), "is nested deeper than 64 levels"},
+      {"60,000 [", std::string(60000, '['), "is nested deeper than 64 levels"},
+      {"1 MiB of [", std::string(1 << 20, '['), "is larger than 65536 bytes"},
+      {"over 64 KiB", R"({"rank": 1, "score": 2, "pad": ")" + std::string(65536, 'x') + "\"}",
+       "is larger than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g("sqlite::memory:");
+    g.sign_in();
+    g.http().register_embedded_handler("/v1/boards/best_score/me", [&](const EmbeddedRequest&) {
+      return EmbeddedResponse{200, c.answer};
+    });
+    g.play().show_leaderboard("best_score");
+    g.frames();
+    GameObject* screen = child(g.engine().find("PlayServices"), "Screen");
+    if (c.fault.empty()) {
+      EXPECT_NE(screen, nullptr);
+      EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+      continue;
+    }
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(g.errors(), std::vector<std::string>{"error: play services: the service's answer to best_score " +
+                                                   c.fault + ": ignored"});
+  }
+}
+
 TEST(HttpPlayServices, TheBoardsListOpensABoardAndTheCloseButtonCloses) {
   Game g("sqlite::memory:");
   g.sign_in();
@@ -398,6 +456,103 @@ TEST(HttpPlayServices, AnUnlockShowsAToastForTwoSecondsAndTheAchievementsShowWhi
   EXPECT_EQ(states, (std::vector<std::string>{"Unlocked", "Unlocked", "Locked"}));
   EXPECT_EQ(names, (std::vector<std::string>{"First goal", "Ten goals in a match", "Every ball a goal"}));
   EXPECT_EQ(label_text(child(child(screen, "Achievement", 2), "Description")), "");  // no language table here
+}
+
+// A service on loopback whose sign-in answer a test chooses; it keeps every request it gets.
+class ScriptedService : public LoopbackServer {
+ public:
+  struct Seen {
+    std::string method, path, body;
+    httplib::Headers headers;
+  };
+  explicit ScriptedService(std::function<void(httplib::Response&)> sign_in) {
+    ::setenv("FLICK_MODULE_DIR", FLICK_MODULE_DIR, 0);  // the HTTP client's module
+    auto keep = [this](const httplib::Request& q) {
+      std::lock_guard lock(mutex_);
+      seen_.push_back({q.method, q.path, q.body, q.headers});
+    };
+    server().Post("/v1/sign-in", [keep, sign_in](const httplib::Request& q, httplib::Response& r) {
+      keep(q);
+      sign_in(r);
+    });
+    server().Post(R"(/v1/.*)", [keep](const httplib::Request& q, httplib::Response& r) {
+      keep(q);
+      r.set_content(R"({"score": 1, "rank": 1})", "application/json");
+    });
+    start();
+  }
+  ~ScriptedService() { stop(); }
+  std::vector<Seen> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Seen> seen_;
+};
+
+TEST(HttpPlayServices, ASignInTokenThatCannotGoIntoAHeaderLineLeavesThePlayerSignedOut) {
+  struct Case {
+    const char* what;
+    std::string token;
+    bool signed_in;
+  } cases[] = {
+      {"a line break and a header of the service's own", "t\r\nX-Injected: yes", false},
+      {"a bare line feed", "t\nX-Injected: yes", false},
+      {"a space", "to ken", false},
+      {"a control byte", "tok\x01en", false},
+      {"UTF-8", "t\xc3\xb6ken", false},
+      {"over 1024 bytes", std::string(1025, 'a'), false},
+      {"visible ASCII", "Ab9-._~+/=!", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedService service([&](httplib::Response& r) {
+      r.set_content(nlohmann::json{{"token", c.token}, {"display_name", "P"}}.dump(), "application/json");
+    });
+    Game g("sqlite::memory:");
+    g.world().settings().set(HttpPlayServices::kBaseSetting, service.url(""));
+    g.sign_in();
+    EXPECT_EQ(g.play().is_signed_in(), c.signed_in);
+    g.play().submit_score("best_score", 3, "");
+    g.frames();
+    std::vector<ScriptedService::Seen> seen = service.seen();
+    if (!c.signed_in) {
+      ASSERT_EQ(g.errors().size(), 2u) << ::testing::PrintToString(g.errors());
+      EXPECT_NE(g.errors()[0].find("sign-in token holds bytes outside visible ASCII"), std::string::npos);
+      EXPECT_NE(g.errors()[1].find("not signed in: the score 3 is not submitted"), std::string::npos);
+      ASSERT_EQ(seen.size(), 1u);  // the sign-in alone
+      continue;
+    }
+    EXPECT_TRUE(g.errors().empty()) << g.errors().front();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].path, "/v1/boards/best_score/scores");
+    EXPECT_EQ(seen[1].headers.find("Authorization")->second, "Bearer " + c.token);
+    EXPECT_EQ(seen[1].headers.count("X-Injected"), 0u);
+  }
+}
+
+TEST(HttpPlayServices, ASignInRedirectedElsewhereIsNotFollowedAndTheSecretGoesNowhereElse) {
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    ScriptedService elsewhere(
+        [](httplib::Response& r) { r.set_content(R"({"token": "stolen"})", "application/json"); });
+    ScriptedService service([&](httplib::Response& r) {
+      r.status = status;
+      r.set_header("Location", elsewhere.url("/v1/sign-in"));
+    });
+    Game g("sqlite::memory:");
+    g.world().settings().set(HttpPlayServices::kBaseSetting, service.url(""));
+    g.sign_in();
+    EXPECT_FALSE(g.play().is_signed_in());
+    ASSERT_EQ(service.seen().size(), 1u);
+    EXPECT_NE(service.seen()[0].body.find(g.world().prefs().get_string(HttpPlayServices::kInstallSecretKey)),
+              std::string::npos);
+    EXPECT_TRUE(elsewhere.seen().empty());
+    ASSERT_EQ(g.errors().size(), 1u) << ::testing::PrintToString(g.errors());
+    EXPECT_NE(g.errors()[0].find("HTTP status " + std::to_string(status)), std::string::npos) << g.errors()[0];
+  }
 }
 
 TEST(HttpPlayServices, TheEmbeddedConfigIsTheServersAndNamesTheSettingsIdentifiers) {
