@@ -173,8 +173,9 @@ TEST(StartupScenario, BackKeyTogglesTheExitPanelAndLeavesTheNoticeAlone) {
 }
 
 TEST(StartupScenario, LinkButtonsOpenThePrivacyAndDeveloperPages) {
-  StartRun r = start("--prefs :memory: --network-country de --seconds 6",
-                     "5 click " + kEu + "/Privacy\n5.5 click UI_0_ALL/MoreGames\n");
+  // A second after the first: one address opens per second.
+  StartRun r = start("--prefs :memory: --network-country de --seconds 7",
+                     "5 click " + kEu + "/Privacy\n6.1 click UI_0_ALL/MoreGames\n");
   EXPECT_EQ(r.events("url "), (Lines{"url https://flickgame.example/privacy", "url https://flickgame.example/games"}));
   EXPECT_EQ(r.snapshot["scene"], "GDPR_MARLWOODS") << "a link does not pass the notice";
   EXPECT_EQ(r.state_policy(), 2);
