@@ -61,15 +61,16 @@ Picture shoot(const TempDir& dir, const std::string& input, const std::string& n
 }
 
 TEST(MatchFeedbackScreenshots, HintBannersDimmedCountPauseScoreAndBestInEnglishAndJapanese) {
-  // The Japanese run restarts at 3.7 s; its match opens at about 4.73 s, so its swipes come 4.8 s
-  // later than the English ones (four frames later within their match: the same shots).
+  // The Japanese run restarts at 3.9 s (the pause panel's buttons take a tap 0.3 s after it
+  // opens); its match opens at about 4.93 s, so its swipes come 5 s later than the English ones
+  // (four frames later within their match: the same shots).
   struct Language {
     const char* name;
     std::string prefix;
     double shift;
   } languages[] = {
       {"en", "", 0},
-      {"ja", "0.5 pref Language=int:2\n3.5 key back\n3.7 click UI_PAUSE/Restart\n", 4.8},
+      {"ja", "0.5 pref Language=int:2\n3.5 key back\n3.9 click UI_PAUSE/Restart\n", 5.0},
   };
   for (const Language& l : languages) {
     SCOPED_TRACE(l.name);
