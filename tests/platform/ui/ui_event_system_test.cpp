@@ -168,8 +168,8 @@ TEST_F(UIEvents, AControlTakesNoPressInItsFirstThreeTenthsOfASecondOnTheScreen) 
   w.run_seconds(0.02);
   EXPECT_EQ(click(kB), (Lines{"B.press 1", "B.select 1", "B.press 0", "B.click"})) << "0.33 s on";
   // A, on the screen all along, takes the very next tap.
-  EXPECT_EQ(click(kA), (Lines{"B.hover 0", "A.hover 1", "A.press 1", "B.select 0", "A.select 1", "A.press 0",
-                              "A.click"}));
+  EXPECT_EQ(click(kA),
+            (Lines{"B.hover 0", "A.hover 1", "A.press 1", "B.select 0", "A.select 1", "A.press 0", "A.click"}));
 }
 
 TEST(UIHitTest, HighestDepthWinsThenTheLaterObjectAndAControlNeedsAWidget) {
