@@ -102,8 +102,9 @@ TEST(LobbyScreenshots, CharacterCounterButtonsAndExitPanelShowWhatMustBeThere) {
   EXPECT_EQ(exit_panel.count(100, 935, 620, 1065, green_button), 0) << "PLAY is hidden";
 }
 
-// The sound settings over the dimmed lobby, and a board with its back arrow, in both languages.
-TEST(LobbyScreenshots, TheSettingsPanelAndTheBoardsBackArrowInEnglishAndJapanese) {
+// The counter's caption below the footballer and the dimmed arrow, the sound settings over the
+// dimmed lobby, and a board with its back arrow, in both languages.
+TEST(LobbyScreenshots, CaptionDimmedArrowSettingsPanelAndTheBoardsBackArrowInEnglishAndJapanese) {
   struct Language {
     const char* name;
     std::string prefix;
@@ -116,6 +117,15 @@ TEST(LobbyScreenshots, TheSettingsPanelAndTheBoardsBackArrowInEnglishAndJapanese
     SCOPED_TRACE(l.name);
     TempDir dir;
     std::string lang = l.name;
+    Picture lobby = shoot(dir, "lobby_" + lang + ".png", l.prefix, l.lobby + 1.5, l.args, l.allowed);
+    EXPECT_GT(lobby.count(300, 690, 420, 740, [](const std::uint8_t* c) { return c[0] < 50 && c[1] < 50; }), 800)
+        << "the boots, above the plate";
+    EXPECT_GT(lobby.count(230, 767, 490, 797, [](const std::uint8_t* c) { return c[0] > 200 && c[2] > 230; }), 120)
+        << "the caption, in the plate below him";
+    EXPECT_GT(lobby.count(210, 800, 510, 870, white), 800) << "the counter";
+    EXPECT_LT(lobby.count(50, 760, 170, 880, white), 100) << "the left arrow, dimmed";
+    EXPECT_GT(lobby.count(550, 760, 670, 880, white), 2000) << "the right arrow";
+
     // Music switched off earlier: its switch shows off (grey, the knob left), effects on (green).
     Picture settings =
         shoot(dir, "lobby_settings_" + lang + ".png", l.prefix + at(l.lobby, 1, "click UI_NORMAL/Top/Gear"),
