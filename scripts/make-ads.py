@@ -169,8 +169,9 @@ def main():
     ads = "assets/ads/"
     banner_rocket_llama(640).save(out, ads + "banner_phone_0.png")
     banner_jelly_jumpers(640).save(out, ads + "banner_phone_1.png")
-    banner_jelly_jumpers(720).save(out, ads + "banner_smart_0.png")
-    banner_rocket_llama(720).save(out, ads + "banner_smart_1.png")
+    # The same N shows the same game in both sizes, so the network can keep the two banners apart.
+    banner_rocket_llama(720).save(out, ads + "banner_smart_0.png")
+    banner_jelly_jumpers(720).save(out, ads + "banner_smart_1.png")
     interstitial_rocket_llama().save(out, ads + "interstitial_0.png")
     interstitial_castle_cooks().save(out, ads + "interstitial_1.png")
     frames = 8

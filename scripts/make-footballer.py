@@ -166,11 +166,14 @@ def shirt():
 
 
 def shorts():
-    body = vertical([(0.76, 0.14, 0.10), (0.82, 0.185, 0.125), (0.92, 0.18, 0.12), (1.0, 0.168, 0.11)],
-                    (0.5, 0.25, 1, 0.5), seam=0.25)
+    # The seat ends inside the legs, and the legs run up into it: where the two meet, the seat's flare
+    # covers the legs' tops from just below the hips, with no edge of either showing.
+    body = vertical([(0.80, 0.15, 0.10), (0.86, 0.184, 0.124), (0.92, 0.18, 0.12), (1.0, 0.168, 0.11)],
+                    (0.5, 0.36, 1, 0.5), seam=0.25)
     for side in (-1, 1):
         leg = tube([((0.105 * side, 0.58, 0.01), 0.1, 0.105), ((0.10 * side, 0.68, 0.005), 0.095, 0.1),
-                    ((0.095 * side, 0.80, 0), 0.092, 0.095)], (0.5, 0.25, 1, 0.35), seam=0.25)
+                    ((0.095 * side, 0.80, 0), 0.092, 0.1), ((0.09 * side, 0.88, 0), 0.086, 0.1)],
+                   (0.5, 0.25, 1, 0.37), seam=0.25)
         body.merge(leg)
     return body
 

@@ -5,10 +5,11 @@ of scripts/make-footballer.py) and "Items", the skin materials it is dressed fro
 either, or scripts/make-content.sh; the scene files are committed).
 
 The lobby: the footballer turning slowly on the pitch in front of the goal, the skin counter between
-the browse arrows, the best score with its rank, PLAY and Leaderboard, the version label, the music
-and the exit panel that the back key asks for. The objects that other components reach at start-up
+the browse arrows below him, the best score with its rank, PLAY and Leaderboard, the gear of the sound
+settings, the version label, the music and the exit panel that the back key asks for. The objects that other components reach at start-up
 (the tables, the catalogue, the skin materials, the online controller) come before "Lobby", so they
-are ready when its start-up runs. UI depths: backdrop panels 2-6, the exit panel 10-14."""
+are ready when its start-up runs. UI depths: backdrop panels 2-6, the exit panel 10-14, the sound settings
+15-19."""
 from content import scene, scripts, ui
 from content.output import Output, arguments
 from content.scene import obj
@@ -39,7 +40,9 @@ def world():
         obj("Sun", [{"type": "DirectionalLight", "color": [1, 0.96, 0.9, 1], "intensity": 1.05,
                      "ambient_sky": [0.55, 0.6, 0.72, 1], "ambient_ground": [0.32, 0.34, 0.3, 1],
                      "shadow_strength": 0.45, "shadow_plane_y": 0.045}]),
-        {"name": "Camera", "position": [0, 1.08, -1.7], "euler": [3, 0, 0],
+        # Far enough back, and pitched down, that the footballer stands between the top band and the skin
+        # counter below his feet.
+        {"name": "Camera", "position": [0, 1.5, -3.2], "euler": [10, 0, 0],
          "components": [{"type": "Camera", "field_of_view": 42, "near_clip": 0.1, "far_clip": 400,
                          "sky_top": [0.12, 0.3, 0.7, 1], "sky_horizon": [0.62, 0.76, 0.92, 1],
                          "sky_ground": [0.4, 0.48, 0.38, 1], "fog_start": 45, "fog_end": 260}]},
@@ -69,22 +72,58 @@ def normal_panel():
     # bottom): nothing to press there.
     # A slim band under the top banner, so the footballer's head stays clear of it.
     top = obj("Top", [place("UISprite", (720, 124), (0, -162), (0.5, 1), 2, color="#0C1C3C", image="panel")], [
-        obj("Title", [label((680, 44), (0, 30), "Choose your character", 30, 3, "#FFFFFF", shrink=True), row(40)]),
-        obj("BestCaption", [label((240, 44), (-180, -24), "BEST", 28, 3, "#FFD24A", "UI_EN"), row(30)]),
-        obj("Score", [label((420, 56), (90, -24), "0", 44, 3, "#FFFFFF", "UI_TITLE", align="Left", shrink=True)]),
+        obj("Title", [label((520, 44), (0, 30), "Choose your character", 30, 3, "#FFFFFF", shrink=True), row(40)]),
+        # The caption ends where the score begins, however long either is in the language shown.
+        obj("BestCaption", [label((240, 44), (-220, -24), "BEST", 28, 3, "#FFD24A", "UI_EN", align="Right",
+                                  shrink=True), row(30)]),
+        obj("Score", [label((420, 56), (130, -24), "0", 44, 3, "#FFFFFF", "UI_TITLE", align="Left", shrink=True)]),
+        # The sound settings (the panel below).
+        obj("Gear", [sprite((84, 84), (306, 0), 3, "#FFFFFF00", "button"), {"type": "UIControl"},
+                     {"type": "UIButtonColor", "hover": [1, 1, 1, 0.25]},
+                     {"type": "UIButtonMessage", "target": "Settings", "functionName": "tosettings",
+                      "trigger": "OnClick"}],
+            [obj("Icon", [sprite((60, 60), (0, 0), 4, "#D8E4FF", "gear")])]),
     ])
-    skin = obj("Skin", [place("UIWidget", (720, 140), (0, 470), (0.5, 0), 3)], [
-        arrow("Left", (-270, 0), "btn_left", "<"),
-        arrow("Right", (270, 0), "btn_right", ">"),
-        obj("Plate", [sprite((300, 92), (0, 0), 3, "#0C1C3CF0", "panel")]),
-        obj("Caption", [label((280, 30), (0, 62), "Character", 24, 4, "#D8E4FF", shrink=True), row(34)]),
-        obj("Counter", [label((280, 80), (0, 0), "1/%d" % MAX_INDEX_SKIN, 52, 4, "#FFFFFF", "UI_TITLE")]),
+    # Below the footballer's feet: the counter in its plate with its caption, an arrow either side (dimmed at
+    # the ends, where it has nothing to browse to).
+    skin = obj("Skin", [place("UIWidget", (720, 140), (0, 462), (0.5, 0), 3)], [
+        arrow("Left", (-250, 0), "btn_left", "<"),
+        arrow("Right", (250, 0), "btn_right", ">"),
+        obj("Plate", [sprite((300, 120), (0, 0), 3, "#0C1C3CF0", "panel")]),
+        obj("Caption", [label((280, 30), (0, 36), "Character", 24, 4, "#D8E4FF", shrink=True), row(34)]),
+        obj("Counter", [label((280, 70), (0, -14), "1/%d" % MAX_INDEX_SKIN, 50, 4, "#FFFFFF", "UI_TITLE")]),
     ])
     bottom = obj("Bottom", [place("UIWidget", (720, 320), (0, 240), (0.5, 0), 2)], [
         button("Play", (520, 130), (0, 40), "#2E9D48", 3, "togame", "PLAY", 31, 64),
         button("Leaderboard", (400, 84), (0, -90), "#1565C0", 3, "torank", "Leaderboard", 32, 32),
     ])
     return obj("UI_NORMAL", [full("UIWidget")], [top, skin, bottom])
+
+
+def switch_row(name, y, caption, caption_row, message):
+    """One setting: its caption on the left and the switch on the right, the whole row a button."""
+    switch = obj("Switch", [sprite((124, 60), (176, 0), 17, "#2E9D48", "button")], [
+        obj("On", [label((60, 40), (-28, 0), "On", 22, 18, "#FFFFFF", shrink=True), row(47)]),
+        obj("Off", [label((60, 40), (28, 0), "Off", 22, 18, "#FFFFFF", shrink=True), row(48)]),
+        obj("Knob", [sprite((48, 48), (30, 0), 18, "#FFFFFF", "button")]),
+    ])
+    return obj(name, [sprite((500, 96), (0, y), 16, "#FFFFFF14", "button"), {"type": "UIControl"},
+                      {"type": "UIButtonColor", "hover": [1, 1, 1, 0.12]},
+                      {"type": "UIButtonMessage", "target": "Settings", "functionName": message, "trigger": "OnClick"}],
+               [obj("Caption", [label((300, 60), (-80, 0), caption, 32, 17, "#FFFFFF", align="Left", shrink=True),
+                                row(caption_row)]),
+                switch])
+
+
+def settings_panel():
+    """The sound settings, over the lobby (a modal overlay while open): music and sound effects, and Close."""
+    return obj("UI_SETTINGS", [full("UISprite", 15, color="#000000B0")], [
+        obj("Panel", [sprite((580, 560), (0, 20), 16, "#0C1C3C", "panel")]),
+        obj("Title", [label((500, 70), (0, 226), "Settings", 44, 17, "#FFFFFF", shrink=True), row(44)]),
+        switch_row("Music", 96, "Music", 45, "tomusic"),
+        switch_row("Effects", -20, "Sound effects", 46, "toeffects"),
+        ui.button("Close", (360, 96), (0, -170), "#1565C0", 16, "toclose", "Close", 4, 36, target="Settings"),
+    ], active=False)
 
 
 def exit_panel():
@@ -112,19 +151,25 @@ def robby(out):
                                       {"setting": "play_achievement_ten_goals"},
                                       {"setting": "play_achievement_perfect_match"}]},
                        {"type": "GPGSEventListener", "SendOb": "Online"}]),
-        obj("Music", [{"type": "AudioSource", "clip": "music", "loop": True, "play_on_awake": True, "volume": 0.6},
+        obj("Music", [{"type": "AudioSource", "clip": "music", "loop": True, "play_on_awake": True, "volume": 0.6,
+                       "kind": "Music"},
                       {"type": "bgm", "thisaudio": "Music"}]),
         # The lobby's own full-width banner at the bottom edge; it goes when the lobby ends.
         obj("BottomBanner", [{"type": "ADMOB_MAIN"}]),
         *world(),
         character(),
         obj("Lobby", [{"type": "Robby_Script", "playerob": parts, "scorelabel": "UI_NORMAL/Top/Score",
-                       "Label_Skin": "UI_NORMAL/Skin/Counter", "UI_NORMAL": "UI_NORMAL", "UI_EXIT": "UI_EXIT"}]),
+                       "Label_Skin": "UI_NORMAL/Skin/Counter", "UI_NORMAL": "UI_NORMAL", "UI_EXIT": "UI_EXIT"},
+                      {"type": "Skin_Arrows", "Lobby": "Lobby", "Left": "UI_NORMAL/Skin/Left",
+                       "Right": "UI_NORMAL/Skin/Right", "DimAlpha": 0.35}]),
         normal_panel(),
         obj("Version", [place("UILabel", (240, 36), (20, 24), (0, 0), 6, text="V", font_size=22, color="#FFFFFFB0",
                               alignment="Left", font="UI_EN"),
                         {"type": "Label_Version", "Label_This_Version": "Version"}]),
         exit_panel(),
+        obj("Settings", [{"type": "Sound_Settings", "UI_SETTINGS": "UI_SETTINGS",
+                          "Music_Switch": "UI_SETTINGS/Music/Switch", "Effects_Switch": "UI_SETTINGS/Effects/Switch"}]),
+        settings_panel(),
     ])
 
 

@@ -158,10 +158,10 @@ shot 11-loading "$(at "$PLAY_AT" 0.5)" --prefs "$(played loading)" <"$WORK/play.
 
 # The match: the swipe hint, a ball in flight, a goal, a miss, the pause panel, the game over,
 # then the Lobby button and the interstitial ad it shows.
-shot 12-match-start "$(at "$MATCH_AT" 2.9)" --prefs "$(played start)" < <(match_input 0)
+shot 12-match-start "$(at "$MATCH_AT" 3.9)" --prefs "$(played start)" < <(match_input 0)
 shot 13-ball-in-flight "$(at "$MATCH_AT" 4.35)" --prefs "$(played flight)" < <(match_input 0)
 shot 14-goal "$(at "$MATCH_AT" 5.6)" --prefs "$(played goal)" < <(match_input 0)
-shot 15-miss "$(at "$MATCH_AT" 10.9)" --prefs "$(played miss)" < <(match_input 0)
+shot 15-miss "$(at "$MATCH_AT" 11.7)" --prefs "$(played miss)" < <(match_input 0)
 shot 16-pause "$(at "$MATCH_AT" 7)" --prefs "$(played pause)" < <(match_input 0 "6.5 key back")
 shot 17-game-over "$(at "$MATCH_AT" 19.8)" --prefs "$(played over)" < <(match_input 0)
 shot 18-interstitial "$(at "$MATCH_AT" 21.6)" --prefs "$(played interstitial)" < <(match_input 0 "20 click UI_OVER/Main")
@@ -169,10 +169,15 @@ shot 18-interstitial "$(at "$MATCH_AT" 21.6)" --prefs "$(played interstitial)" <
 # The match in Japanese, at its swipe hint. The feed screen and the lobby's first visit write
 # English as the language, so it is chosen in the match, which is then restarted from the pause
 # panel (past the interstitial ad) to make its texts again.
-match_input 0 "0.5 pref Language=int:2" "3.5 key back" "3.7 click UI_PAUSE/Restart" \
-  "5 click Ads/Interstitial/Close" | grep -v ' \(down\|move\|up\) ' >"$WORK/japanese.input"
+match_input 0 "0.5 pref Language=int:2" "3.5 key back" "3.9 click UI_PAUSE/Restart" \
+  "5.4 click Ads/Interstitial/Close" | grep -v ' \(down\|move\|up\) ' >"$WORK/japanese.input"
 headless --prefs "$(played flow)" --input "$WORK/japanese.input" --seconds "$(at "$MATCH_AT" 8)" \
   --trace "$WORK/flow.trace" >/dev/null
 RESTART_AT=$(awk '$3 == "scene" && $4 == "Match" { n++; if (n == 2) { print $2; exit } }' "$WORK/flow.trace")
 [[ -n $RESTART_AT ]] || { echo "make-screens: the Japanese match did not restart" >&2; exit 1; }
-shot 19-match-japanese "$(at "$RESTART_AT" 2.9)" --prefs "$(played japanese)" <"$WORK/japanese.input"
+shot 19-match-japanese "$(at "$RESTART_AT" 3.9)" --prefs "$(played japanese)" <"$WORK/japanese.input"
+
+# The count before the first ball, and the lobby's sound settings.
+shot 20-match-count "$(at "$MATCH_AT" 1.5)" --prefs "$(played count)" < <(match_input 0)
+shot 21-lobby-settings "$(at "$ROBBY_AT" 2)" --prefs "$(played settings)" \
+  <<<"$(at "$ROBBY_AT" 1) click UI_NORMAL/Top/Gear"

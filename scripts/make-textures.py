@@ -4,7 +4,7 @@ scripts/make-content.sh; the PNGs are committed), and the panel's and the button
 (NAME.slice: how much of each edge stays unstretched). Pure Python.
 
   make-textures.py [NAME ...]   only the named textures (grass, ball, net, panel, button, logo, splash,
-                                checkbox, hand), leaving the other files as they are"""
+                                checkbox, hand, gear, disc), leaving the other files as they are"""
 import math
 import random
 
@@ -272,6 +272,36 @@ def hand(out):
     write_png(out, "hand.png", n, n, px)
 
 
+def gear(out):
+    """A cog with eight teeth and a hole: the lobby's settings button. White, tinted by its sprite."""
+    n = 96
+    c = n / 2
+    teeth = 8
+
+    def px(x, y):
+        dx, dy = x + 0.5 - c, y + 0.5 - c
+        r = math.hypot(dx, dy)
+        # The rim: 31 between the teeth, 43 on them, with sloped flanks (a trapezoid wave in angle).
+        phase = (math.atan2(dy, dx) / (2 * math.pi) * teeth) % 1.0
+        tooth = smooth(0.12, 0.26, phase) * (1 - smooth(0.62, 0.76, phase))
+        rim = 31 + 12 * tooth
+        solid = (1 - smooth(rim - 0.9, rim + 0.9, r)) * smooth(12.1, 13.9, r)
+        return (255, 255, 255, 255 * solid)
+
+    write_png(out, "gear.png", n, n, px)
+
+
+def disc(out):
+    """A round white disc with a soft edge: the match's count badge."""
+    n = 128
+
+    def px(x, y):
+        d = math.hypot(x + 0.5 - n / 2, y + 0.5 - n / 2)
+        return (255, 255, 255, 255 * (1 - smooth(n / 2 - 2, n / 2, d)))
+
+    write_png(out, "disc.png", n, n, px)
+
+
 TEXTURES = {
     "grass": grass,
     "ball": ball,
@@ -282,6 +312,8 @@ TEXTURES = {
     "splash": splash,
     "checkbox": checkbox,  # and tick.png
     "hand": hand,
+    "gear": gear,
+    "disc": disc,
 }
 
 

@@ -145,7 +145,8 @@ bool Autoplay::handle_full_screen_ad() {
   // wait out a rewarded video's countdown.
   const OverlayLayer* layer = engine_.service<OverlayLayer>();
   if (!layer || !layer->up()) return false;
-  if (UIControl* close = UIEventSystem::hittable_control(engine_.find(kAdCloseButton))) {
+  UIControl* close = UIEventSystem::hittable_control(engine_.find(kAdCloseButton));
+  if (close && close->takes_press(engine_.frame_start_micros())) {
     release_at_ = close->hit_rect().center();
     engine_.input().pointer_down(release_at_);
     release_pending_ = true;
@@ -200,8 +201,9 @@ bool Autoplay::press_button(const char* function) {
 }
 
 bool Autoplay::press_control(GameObject& o) {
+  // Like a player, only a control that takes a press now: one just shown lets a tap land on nothing.
   UIControl* found = UIEventSystem::hittable_control(&o);
-  if (!found) return false;
+  if (!found || !found->takes_press(engine_.frame_start_micros())) return false;
   release_at_ = found->hit_rect().center();
   engine_.input().pointer_down(release_at_);
   release_pending_ = true;

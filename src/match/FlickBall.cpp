@@ -96,6 +96,8 @@ void FlickBall::Shoot(Vec3 vecpow) {
   if (!std::isfinite(vecpow.y)) vecpow.y = 0;
   if (!std::isfinite(vecpow.z)) vecpow.z = 0;
   body->add_force(vecpow);
+  ++shots_;
+  last_force_ = vecpow;
   if (!One_Shot) {
     One_Shot = true;
     if (Game* game = Game::instance.get())

@@ -40,6 +40,15 @@ class FlickBall : public Component {
   bool ready() const { return vail; }
   // Scored or missed: takes no more flicks.
   bool finished() const { return GoalIn || OverNext; }
+  // Entered the goal (GoalIn); touched the ground before any goal (OverNext).
+  bool scored() const { return GoalIn; }
+  bool missed() const { return OverNext; }
+  // The pointer went down on this ball while it took flicks and has not come up yet.
+  bool press_recorded() const { return press_recorded_; }
+  // Flicks shot so far, and the force of the last one as it reached the body (for the match's
+  // presentation: hints that read where a flick sends the ball).
+  int shots() const { return shots_; }
+  Vec3 last_force() const { return last_force_; }
 
   Routine StartShoot();
   Routine NextBall();
@@ -67,6 +76,8 @@ class FlickBall : public Component {
   Ref<GameObject> main_script_ob;
   bool vail = false;
   bool press_recorded_ = false;  // the pointer went down while this ball took flicks and is not up yet
+  int shots_ = 0;
+  Vec3 last_force_;
 };
 
 }  // namespace flick

@@ -34,9 +34,21 @@ bool Hint_Swipe::first_ball_flicked() const {
   return flick && (flick->One_Shot || flick->finished());
 }
 
+bool Hint_Swipe::ball_takes_swipes() const {
+  Game* game = Game::instance.get();
+  if (!game || Game::game_state != Game::kPlaying || Game::remain_hit < 1) return false;
+  GameObject* ball = game->Follow_Script ? game->Follow_Script->OB_FOLLOW.get() : nullptr;
+  auto* flick = ball ? ball->get_component<FlickBall>() : nullptr;
+  return flick && flick->ready() && !flick->finished();
+}
+
 void Hint_Swipe::late_update() {
   if (!done_ && first_ball_flicked()) done_ = true;
-  bool show = !done_ && (Game::game_state == Game::kStarting || Game::game_state == Game::kPlaying);
+  bool show = !done_ && ball_takes_swipes();
+  if (show && !traced_) {
+    traced_ = true;
+    engine().trace("hint", "swipe");
+  }
   if (Panel && Panel->active_self() != show) Panel->set_active(show);
   if (!show || !Hand || Period <= 0) return;
   // One stroke: up from the authored offset, fading in over the first fifth and out over the last.

@@ -200,7 +200,13 @@ void GDriver::ToX() {
   start_routine(NextSceneGo());
 }
 
-void GDriver::OpenURL_() { engine().open_url(URL_STORE[static_cast<std::size_t>(randnum)]); }
+void GDriver::OpenURL_() {
+  // A tap before the sheet has named the promoted game's store page is an ordinary tap: nothing
+  // opens and nothing is wrong.
+  const std::string& address = URL_STORE[static_cast<std::size_t>(randnum)];
+  if (address.empty()) return;
+  engine().open_url(address);
+}
 
 void GDriver::describe(Describe<GDriver>& d) {
   d.field("Portrait", &GDriver::Portrait)

@@ -1,7 +1,7 @@
 // GDriver.h — the house ad: reads the promotion sheet through the sheet downloader, shows the
 // picture of one of five promoted games drawn at random (never this game), opens its store page
-// when tapped, stores this game's three event values and quits when the sheet switches this game
-// off ("FALSE"); the next scene follows after a fixed time or the close button.
+// when tapped (a tap before the sheet has named one does nothing), stores this game's three event values and quits when
+// the sheet switches this game off ("FALSE"); the next scene follows after a fixed time or the close button.
 //
 // Sheet layout (rows and columns from 1): rows 3 to 7, columns 2 to 5: the promoted games'
 // identifier, portrait picture, landscape picture and store address; rows 9 to 108, columns 2 to

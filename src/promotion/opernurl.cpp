@@ -72,7 +72,11 @@ Routine opernurl::Start() {
   uitexture->set_image(picture.result().image);
 }
 
-void opernurl::intoad() { engine().open_url(url_game); }
+void opernurl::intoad() {
+  // A tap before the feed has named the picture's address opens nothing, and is no error.
+  if (url_game.empty()) return;
+  engine().open_url(url_game);
+}
 
 void opernurl::exitbtn() { engine().load_scene(NEXTSCENE); }
 

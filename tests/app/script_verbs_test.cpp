@@ -247,9 +247,10 @@ TEST_F(ScriptVerbs, ARoutineASendStartsWaitsAsLongAsOneAButtonStarts) {
     std::size_t line = trace.rfind('\n', at) + 1;
     return std::stol(trace.substr(line, trace.find(' ', line) - line));
   };
-  long by_button = frame_of_later("0.1 click Go\n");
-  long by_send = frame_of_later("0.1 send Panel/Box Later 0\n");
-  EXPECT_EQ(by_button, 6 + 30) << "pressed in frame 6, whose clock has stepped to 7 x 16667 us";
+  // At 0.4 s: a control takes presses from 0.3 s after it is shown.
+  long by_button = frame_of_later("0.4 click Go\n");
+  long by_send = frame_of_later("0.4 send Panel/Box Later 0\n");
+  EXPECT_EQ(by_button, 24 + 30) << "pressed in frame 24, whose clock has stepped to 25 x 16667 us";
   EXPECT_EQ(by_send, by_button);
 }
 

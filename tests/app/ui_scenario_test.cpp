@@ -22,7 +22,7 @@ TEST(UIScenario, ClicksThroughTheMenuByPath) {
   const std::string data = FLICK_TEST_DATA_DIR "/ui";
   ProcessResult r =
       run_process(std::string(FLICKGAME_BINARY) + " --headless --assets " + data + " --scene Menu --input " + data +
-                  "/menu.input --seconds 1.2 --prefs :memory:" + " --snapshot " + dir.file("snap.json") + " --trace " +
+                  "/menu.input --seconds 1.65 --prefs :memory:" + " --snapshot " + dir.file("snap.json") + " --trace " +
                   dir.file("trace.txt"));
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(lines_of(r.output), (std::vector<std::string>{
@@ -51,13 +51,13 @@ TEST(UIScenario, ClicksThroughTheMenuByPath) {
   // A click is down in the frame of its time and up in the next; the event system clicks on the up.
   std::string trace = read_text_file(dir.file("trace.txt"));
   for (const char* expected :
-       {"\n7 0.116669 ui_click Canvas/MainPanel/Play\n", "\n7 0.116669 log play pressed by",
-        "\n13 0.216671 ui_click Canvas/MainPanel/Options\n", "\n31 0.516677 ui_click Canvas/OptionsPanel/Skin\n",
-        "\n37 0.616679 ui_click Canvas/OptionsPanel/Back\n", "\n42 0.700014 gui_press Hide panels\n",
-        "\n54 0.900018 ui_scheme controller\n", "\n57 0.950019 ui_select Canvas/Corner\n",
-        "\n63 1.050021 ui_deselect Canvas/Corner\n"})
+       {"\n22 0.366674 ui_click Canvas/MainPanel/Play\n", "\n22 0.366674 log play pressed by",
+        "\n28 0.466676 ui_click Canvas/MainPanel/Options\n", "\n58 0.966686 ui_click Canvas/OptionsPanel/Skin\n",
+        "\n64 1.066688 ui_click Canvas/OptionsPanel/Back\n", "\n69 1.150023 gui_press Hide panels\n",
+        "\n81 1.350027 ui_scheme controller\n", "\n84 1.400028 ui_select Canvas/Corner\n",
+        "\n90 1.500030 ui_deselect Canvas/Corner\n"})
     EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
-  EXPECT_EQ(trace.find("ui_click Canvas/MainPanel/Play", trace.find("\n13 ")), std::string::npos)
+  EXPECT_EQ(trace.find("ui_click Canvas/MainPanel/Play", trace.find("\n28 ")), std::string::npos)
       << "the hidden button is never clicked again";
 }
 

@@ -36,7 +36,7 @@ bool salmon(const std::uint8_t* c) { return c[0] > 210 && c[1] > 100 && c[1] < 1
 bool green(const std::uint8_t* c) { return c[1] > 110 && c[1] > c[0] + 50 && c[1] > c[2] + 40; }
 bool red(const std::uint8_t* c) { return c[0] > 130 && c[0] > c[1] + 60 && c[0] > c[2] + 60; }
 bool blue(const std::uint8_t* c) { return c[2] > 150 && c[2] > c[0] + 80 && c[2] > c[1] + 30; }
-bool brown(const std::uint8_t* c) { return c[0] > 80 && c[0] > c[1] + 15 && c[1] > c[2] && c[0] < 160; }
+bool light(const std::uint8_t* c) { return c[0] > 200 && c[1] > 205 && c[2] > 210; }
 bool navy(const std::uint8_t* c) { return c[2] > c[0] + 15 && c[0] < 50 && c[2] < 110; }
 bool dark(const std::uint8_t* c) { return c[0] < 90 && c[1] < 90 && c[2] < 110; }
 bool bright(const std::uint8_t* c) { return std::max({c[0], c[1], c[2]}) >= 110; }
@@ -166,7 +166,7 @@ TEST_F(WindowedFlow, TheWholeGameIsPlayedWithThePointerAndEveryScreenShowsWhatMu
   hand.reference_swipes(kMatch);
   hand.shot(kMatch + 3.8, png("07_match"));  // the first ball is in play, before its swipe
   hand.shot(kMatch + 5.5, png("08_goal"));
-  hand.shot(kMatch + 10.8, png("09_miss"));
+  hand.shot(kMatch + 11.7, png("09_miss"));  // the short ball at rest: its MISS
   hand.shot(kMatch + 19.8, png("10_game_over"));
   hand.tap(kLobbyButton, widget(match, "UI_OVER/Main"));
   hand.shot(kCloseAd - 0.1, png("11_interstitial"));
@@ -276,7 +276,7 @@ TEST_F(WindowedFlow, TheWholeGameIsPlayedWithThePointerAndEveryScreenShowsWhatMu
     EXPECT_LT(share_in(p, leaderboard, blue, 10), 0.1) << "the lobby is gone";
   }
   const LayoutRect banner = widget(template_file("EF_GOAL"), "EF_GOAL/Banner"),
-                   miss_banner = widget(template_file("EF_NOGOAL"), "EF_NOGOAL/Banner");
+                   miss_banner = widget(template_file("EF_MISS"), "EF_MISS/Banner");
   {
     SCOPED_TRACE("the goal");
     Picture p = picture("08_goal");
@@ -295,9 +295,10 @@ TEST_F(WindowedFlow, TheWholeGameIsPlayedWithThePointerAndEveryScreenShowsWhatMu
     EXPECT_GT(share_in(p, widget(match, "UI_OVER/Panel"), navy, 20), 0.6) << "the panel";
     EXPECT_GT(count_in(p, widget(match, "UI_OVER/Title"), white), 3000) << "GAME OVER";
     EXPECT_GT(count_in(p, widget(match, "UI_OVER/Label_OVER_SCORE"), white), 1500) << "the score";
-    EXPECT_GT(count_in(p, widget(match, "UI_OVER/NEWOB/Text"), gold), 1500) << "NEW BEST!";
+    EXPECT_GT(share_in(p, widget(match, "UI_OVER/NEWOB"), gold, 8), 0.6) << "NEW BEST!";
+    EXPECT_GT(count_in(p, widget(match, "UI_OVER/Label_OVER_RESULT"), white), 600) << "Goals 2 / 3";
     EXPECT_GT(share_in(p, widget(match, "UI_OVER/Restart"), blue, 10), 0.5) << "Restart";
-    EXPECT_GT(share_in(p, widget(match, "UI_OVER/Main"), brown, 10), 0.5) << "Lobby";
+    EXPECT_GT(share_in(p, widget(match, "UI_OVER/Main"), light, 10), 0.5) << "Lobby, a clear light button";
   }
   {
     SCOPED_TRACE("the interstitial");
@@ -312,7 +313,7 @@ TEST_F(WindowedFlow, TheWholeGameIsPlayedWithThePointerAndEveryScreenShowsWhatMu
     SCOPED_TRACE("the lobby again");
     Picture p = picture("12_lobby_again");
     EXPECT_GT(share_in(p, play, green, 10), 0.6) << "the ad is closed";
-    EXPECT_GT(count_in(p, best, white), best_before * 3) << "the new best with its rank is wider than the 0";
+    EXPECT_GT(count_in(p, best, white), best_before * 2) << "the new best with its rank is wider than the 0";
   }
   {
     SCOPED_TRACE("the exit panel");

@@ -97,7 +97,7 @@ TEST(Windowed, ButtonsAndTheOverlayAnswerTheScriptedPointer) {
   // A click on the UI button by path; then the pointer pressed and let go on the overlay's button
   // (logical pixels from the bottom-left: the overlay's rectangle starts 150 points from the top).
   std::string script = dir.file("clicks.input");
-  std::ofstream(script) << "0.2 click Button\n0.5 down 120 1100\n0.55 up 120 1100\n0.8 gui Debug\n";
+  std::ofstream(script) << "0.35 click Button\n0.5 down 120 1100\n0.55 up 120 1100\n0.8 gui Debug\n";
   ProcessResult r = shoot(dir, dir.file("c.png"), "--seconds 1 --input " + script);
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(count_lines(r.output, "button clicked"), 3) << r.output;

@@ -168,6 +168,29 @@ TEST(LocalAdNetwork, BannersSitAtTheirPlacementsOnePerPlacement) {
   EXPECT_EQ(t.listener.got.back(), "banner failed to load: invalid ad unit id");
 }
 
+TEST(LocalAdNetwork, TheTwoBannersNeverShowTheSameGameAtOnce) {
+  // The game a banner advertises, by its picture's colour in the middle of its bottom row (every
+  // creative has its own background; a game's two sizes share it).
+  auto game = [](const UITexture* t) {
+    const Image& i = *t->image();
+    std::size_t at = (static_cast<std::size_t>(i.height - 5) * i.width + i.width / 2) * 4;
+    return std::vector<std::uint8_t>(i.rgba.begin() + at, i.rgba.begin() + at + 3);
+  };
+  NetWorld t;
+  t.net->create_banner(kUnit, BannerSize::kPhone, BannerPlacement::kTopCentre);
+  t.w.run_seconds(0.55);
+  // Visit after visit, the lobby puts its own banner at the bottom and takes it down again.
+  for (int visit = 0; visit < 4; ++visit) {
+    SCOPED_TRACE(visit);
+    t.net->create_banner(kUnit, BannerSize::kSmart, BannerPlacement::kBottomCentre);
+    t.w.run_seconds(0.55);
+    ASSERT_TRUE(t.shown("Ads/BottomBanner"));
+    auto top = game(t.find("Ads/TopBanner")->get_component<UITexture>());
+    EXPECT_NE(game(t.find("Ads/BottomBanner")->get_component<UITexture>()), top);
+    t.net->remove_banner(BannerPlacement::kBottomCentre);
+  }
+}
+
 TEST(LocalAdNetwork, TheInterstitialHoldsTheInputAndOffersItsCloseButtonAfterASecond) {
   NetWorld t;
   t.net->display_interstitial();  // nothing loaded

@@ -111,6 +111,7 @@ TEST(LinkOpener, AnAcceptedAddressReachesXdgOpenAsOneArgumentAndARefusedOneReach
   // Shell syntax in an address is only text to a program started with an argument vector.
   std::string tricky = "https://x.test/?q=$(touch${IFS}/tmp/owned)&r=`id`;ls|cat>y'\"";
   e.open_url(tricky);
+  world.run_seconds(1);  // at most one address opens per second
   e.open_url("market://details?id=com.example.game");
   e.open_url("--version");
   e.open_url("https://x.test/ --new-window");
@@ -121,6 +122,7 @@ TEST(LinkOpener, AnAcceptedAddressReachesXdgOpenAsOneArgumentAndARefusedOneReach
   xdg.wait_for_all();
   // Without a handler (a headless run) an accepted address is traced and nothing is started.
   e.provide<SystemLinkHandler>(nullptr);
+  world.run_seconds(1);
   e.open_url("https://x.test/headless");
   e.set_trace(nullptr);
 
@@ -148,6 +150,27 @@ TEST(LinkOpener, AnAcceptedAddressReachesXdgOpenAsOneArgumentAndARefusedOneReach
                         "error: open_url: refused (scheme): " + cut,
                         "error: open_url: refused (character): https://x.test/\\x0d\\x0aSet: 1",
                     }));
+}
+
+TEST(LinkOpener, OneAddressOpensPerSecondAndARepeatIsAPlainLine) {
+  TestWorld world;
+  ListTrace trace;
+  Engine& e = world.engine();
+  e.set_trace(&trace);
+  e.open_url("https://x.test/a");
+  world.run_seconds(0.5);
+  e.open_url("https://x.test/a");  // a second tap on the same picture
+  e.open_url("ftp://x.test/");     // refused by the gate, as before
+  world.run_seconds(0.5);
+  e.open_url("https://x.test/b");
+  e.set_trace(nullptr);
+  EXPECT_EQ(trace.lines, (std::vector<std::string>{"url https://x.test/a", "url_refused repeat https://x.test/a",
+                                                   "url_refused scheme ftp://x.test/", "url https://x.test/b"}));
+  EXPECT_TRUE(world.logged("open_url: an address opened less than a second ago: https://x.test/a is not opened"));
+  EXPECT_EQ(std::count_if(world.log().begin(), world.log().end(),
+                          [](const std::string& l) { return l.rfind("error: ", 0) == 0; }),
+            1)
+      << "only the refused scheme";
 }
 
 TEST(LinkOpener, AMissingXdgOpenIsOneErrorLine) {

@@ -266,6 +266,10 @@ TEST(GDriver, WithoutTheSheetThePanelHidesAndTheScreenEndsAfterSixAndAHalfSecond
   w.frames(3);
   EXPECT_FALSE(ad.panel_shown());
   EXPECT_EQ(w.count_log("NO INTERNET"), 1);
+  // A tap on the picture before any store page is known opens nothing and is no error.
+  w.engine().find("HouseAd")->send_message("OpenURL_");
+  EXPECT_EQ(w.count_events("url"), 0);
+  EXPECT_FALSE(w.log_has_prefix("error: open_url"));
   w.seconds(7);
   EXPECT_NEAR(w.frame_of("scene Next"), 391, 1) << "5.5 s + 1 s, the scene a frame after its load";
   EXPECT_EQ(w.count_log("EVENT 1,2,3 : 0,0,0"), 1);

@@ -181,7 +181,8 @@ TEST_F(AdJourney, AutoplayClosesTheInterstitialOnceItsButtonIsOfferedAndPlaysOn)
   std::vector<double> shown = r.times("ad shown interstitial"), closed = r.times("ad dismissed interstitial");
   ASSERT_EQ(shown.size(), 1u);
   ASSERT_EQ(closed.size(), 1u);
-  EXPECT_NEAR(closed[0] - shown[0], 1.0, 0.05);
+  // The X is offered after 1 s and takes a press 0.3 s after it shows.
+  EXPECT_NEAR(closed[0] - shown[0], 1.3, 0.05);
   EXPECT_LT(r.trace.back().time, 120) << "the bot ended the run";
 }
 

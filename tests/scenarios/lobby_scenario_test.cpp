@@ -40,20 +40,24 @@ TEST_F(LobbyScenario, BrowsingStopsAtBothEndsAndDressesTheCharacter) {
     std::string input;
     const char* counter;
     const char* kit;
+    float left_alpha, right_alpha;  // an arrow with nowhere to go is dimmed
   };
   const std::string right = "UI_NORMAL/Skin/Right", left = "UI_NORMAL/Skin/Left";
   const Case cases[] = {
-      {"a fresh record", "", "1/23", "kit_01"},
-      {"left at 1 stays", clicks(left, 2), "1/23", "kit_01"},
-      {"five rights", clicks(right, 5), "6/23", "kit_06"},
-      {"right at 23 stays", clicks(right, 24), "23/23", "kit_23"},
-      {"back down from 23", clicks(right, 24) + clicks(left, 1, 6), "22/23", "kit_22"},
+      {"a fresh record", "", "1/23", "kit_01", 0.35f, 1},
+      {"left at 1 stays", clicks(left, 2), "1/23", "kit_01", 0.35f, 1},
+      {"five rights", clicks(right, 5), "6/23", "kit_06", 1, 1},
+      {"right at 23 stays", clicks(right, 24), "23/23", "kit_23", 1, 0.35f},
+      {"back down from 23", clicks(right, 24) + clicks(left, 1, 6), "22/23", "kit_22", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LobbyRun r = play("--scene Robby --seconds 7", c.input);
     ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
     EXPECT_EQ(r.field("UI_NORMAL/Skin/Counter", "UILabel", "text"), c.counter);
+    EXPECT_FLOAT_EQ(r.field(left, "UISprite", "color")[3].get<float>(), c.left_alpha);
+    EXPECT_FLOAT_EQ(r.field(left + "/Glyph", "UILabel", "color")[3].get<float>(), c.left_alpha);
+    EXPECT_FLOAT_EQ(r.field(right, "UISprite", "color")[3].get<float>(), c.right_alpha);
     EXPECT_EQ(r.field("UI_NORMAL/Top/Score", "UILabel", "text"), "0");
     for (const char* part :
          {"Shirt", "Shorts", "Shoulder_L/Sleeve_L", "Shoulder_R/Sleeve_R", "Hip_L/Sock_L", "Hip_R/Sock_R"})
@@ -107,6 +111,41 @@ TEST_F(LobbyScenario, BackKeyTwiceShowsTheExitPanelAndStayReturns) {
   LobbyRun quit = play("--scene Robby --seconds 10", back + "2.2 click UI_EXIT/Quit\n");
   EXPECT_EQ(quit.process.exit_code, 0);
   EXPECT_EQ(quit.events("quit"), (Lines{"quit"}));
+}
+
+TEST_F(LobbyScenario, TheSoundSwitchesMuteAtOnceAndStayOffAfterARestart) {
+  // The gear opens the settings; both switches off; the back key closes the panel, not the lobby.
+  LobbyRun set = play("--scene Robby --seconds 3",
+                      "1.0 click UI_NORMAL/Top/Gear\n1.5 click UI_SETTINGS/Music\n1.9 click UI_SETTINGS/Effects\n"
+                      "2.3 key back\n");
+  ASSERT_EQ(set.process.exit_code, 0) << set.process.output;
+  EXPECT_EQ(set.events("sound "), (Lines{"sound music"})) << "the lobby's music, from its start";
+  EXPECT_EQ(set.field("Music", "AudioSource", "playing"), false) << "stopped when switched off";
+  EXPECT_EQ(set.pref("music_off"), 1);
+  EXPECT_EQ(set.pref("effects_off"), 1);
+  EXPECT_FALSE(set.shown("UI_SETTINGS"));
+  EXPECT_FALSE(set.shown("UI_EXIT")) << "the key was the panel's";
+  EXPECT_EQ(set.errors(), Lines{});
+
+  // The next start: the lobby's music never starts, the panel shows both off, and a match makes no
+  // sound at all (the banners still show).
+  LobbyRun again = play("--scene Robby --seconds 2", "1.0 click UI_NORMAL/Top/Gear\n");
+  EXPECT_TRUE(again.events("sound ").empty());
+  EXPECT_EQ(again.field("Music", "AudioSource", "playing"), false);
+  EXPECT_TRUE(again.shown("UI_SETTINGS/Music/Switch/Off"));
+  EXPECT_FALSE(again.shown("UI_SETTINGS/Music/Switch/On"));
+  EXPECT_TRUE(again.shown("UI_SETTINGS/Effects/Switch/Off"));
+  LobbyRun match =
+      play("--scene Match --seed 1 --seconds 19.8 --input " FLICK_TEST_DATA_DIR "/match/reference_swipes.input");
+  EXPECT_TRUE(match.events("sound ").empty());
+  EXPECT_EQ(match.events("banner MISS"), (Lines{"banner MISS"}));
+
+  // Music on again: it starts at once, where it plays.
+  LobbyRun back_on = play("--scene Robby --seconds 2.5", "1.0 click UI_NORMAL/Top/Gear\n1.5 click UI_SETTINGS/Music\n");
+  EXPECT_EQ(back_on.events("sound "), (Lines{"sound music"}));
+  ASSERT_EQ(back_on.times("sound music").size(), 1u);
+  EXPECT_NEAR(back_on.times("sound music")[0], 1.5 + 1.0 / 60, 1.0 / 60);
+  EXPECT_EQ(back_on.pref("music_off"), 0);
 }
 
 TEST_F(LobbyScenario, TheMatchsLobbyButtonLeadsBackAndPlayStartsAnotherMatch) {

@@ -76,6 +76,7 @@ TEST(MatchScenario, ReferenceSwipesPlayAWholeMatch) {
   EXPECT_TRUE(r.shown("UI_OVER"));
   EXPECT_TRUE(r.shown("UI_OVER/NEWOB"));
   EXPECT_EQ(r.label("UI_OVER/Label_OVER_SCORE"), "2");
+  EXPECT_EQ(r.label("UI_OVER/Label_OVER_RESULT"), "Goals 2 / 3");
   EXPECT_EQ(r.stat("game_state"), 8);
   EXPECT_EQ(r.snapshot["time_scale"], 1);
 }
@@ -228,24 +229,32 @@ TEST(MatchScenario, AReleaseWhosePressThisBallDidNotRecordFlicksNothing) {
 }
 
 TEST(MatchScenario, FeedbackFollowsTheHintTheBallsDecisionsAndThePanels) {
-  // The reference swipes: a goal at about 5.1 s, a miss at about 10.5 s, the game over at 19 s.
+  // The reference swipes: a goal at about 5.1 s, a miss landing at about 10.5 s and at rest by
+  // 11.4 s, the game over at 19 s.
   struct Point {
     double seconds;
+    const char* count;  // the start's count, or nullptr when it is not shown
     bool hint;
     float hit_alpha;  // the flick count's alpha: dimmed while the ball takes no more flicks
     const char* banner;
   } points[] = {
-      {1.0, true, 1, nullptr},           // starting
-      {3.8, true, 1, nullptr},           // the first ball waits for its first flick
-      {4.4, false, 1, nullptr},          // flicked: the hint is over
-      {5.3, false, 0.3f, "EF_GOAL"},     // scored
-      {8.3, false, 1, nullptr},          // the next ball
-      {10.7, false, 0.3f, "EF_NOGOAL"},  // landed short
+      {0.5, "3", false, 1, nullptr},  // starting: the count, and no hint over no ball
+      {2.5, "1", false, 1, nullptr},           {3.2, nullptr, false, 1, nullptr},  // the first ball, not ready yet
+      {3.8, nullptr, true, 1, nullptr},                                            // it waits for its first flick
+      {4.4, nullptr, false, 1, nullptr},                                           // flicked: the hint is over
+      {5.3, nullptr, false, 0.3f, "EF_GOAL"},                                      // scored
+      {8.3, nullptr, false, 1, nullptr},                                           // the next ball
+      {10.7, nullptr, false, 0.3f, nullptr},    // landed short, still rolling: no verdict yet
+      {11.6, nullptr, false, 0.3f, "EF_MISS"},  // at rest
   };
   for (const Point& p : points) {
     SCOPED_TRACE(p.seconds);
     GameRun r = reference(p.seconds);
     ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+    EXPECT_EQ(r.shown("Countdown/Panel"), p.count != nullptr);
+    if (p.count) {
+      EXPECT_EQ(r.label("Countdown/Panel/Number"), p.count);
+    }
     EXPECT_EQ(r.shown("Hint/Panel"), p.hint);
     for (const Json& c : (*r.object("UI_GAME/Label_INGAME_HIT"))["components"]) {
       if (c["type"] == "UILabel") {
@@ -257,7 +266,8 @@ TEST(MatchScenario, FeedbackFollowsTheHintTheBallsDecisionsAndThePanels) {
     }
   }
   EXPECT_EQ(reference(5.3).label("EF_GOAL/Banner/Text"), "GOAL!");
-  EXPECT_EQ(reference(10.7).label("EF_NOGOAL/Banner/Text"), "MISS");
+  EXPECT_EQ(reference(11.6).label("EF_MISS/Banner/Text"), "MISS");
+  EXPECT_FALSE(reference(10.7).shown("EF_NOGOAL/Banner/Text")) << "the puff where it landed has no banner";
 
   // The pause panel shows the score; the game-over panel the best, as stored at the game over.
   TempDir dir;
@@ -279,6 +289,76 @@ TEST(MatchScenario, FeedbackFollowsTheHintTheBallsDecisionsAndThePanels) {
   EXPECT_TRUE(playing(reference(5.3), "EF_GOAL/Net"));
   EXPECT_FALSE(playing(reference(18.9), "UI_OVER/Whistle"));
   EXPECT_TRUE(playing(over, "UI_OVER/Whistle"));
+}
+
+// What the player sees and hears of each shot, from the trace: one verdict per shot.
+TEST(MatchScenario, EachShotHasOneVerdictShownOnceAndABounceInIsNeverAMiss) {
+  // Ball 2 of the reference swipes lands short: MISS once, with its sound, after the puff of its
+  // landing and before the next ball; the goals show GOAL! each.
+  GameRun r = reference(19.8);
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.events("banner "), (Lines{"banner GOAL", "banner MISS", "banner GOAL", "banner NEW_BEST"}));
+  ASSERT_EQ(r.times("banner MISS").size(), 1u);
+  double miss = r.times("banner MISS")[0];
+  EXPECT_GT(miss, r.times("log drawball")[0]);
+  EXPECT_LT(miss, r.times("log Next")[1]);
+  EXPECT_EQ(r.times("sound miss"), r.times("banner MISS"));
+  EXPECT_EQ(r.times("sound goal").size(), 2u);
+
+  // A low, quick shot that touches the grass in front of the goal, then bounces in within its 3 s:
+  // the ground's puff, then GOAL! — no MISS and no miss sound before (or after) the goal.
+  TempDir dir;
+  const std::string script = dir.file("bounce.input");
+  std::ofstream(script) << "4.0 down 360 300\n4.05 move 362 375\n4.1 up 364 450\n";
+  GameRun bounce = play("--scene Match --seed 1 --seconds 8 --input " + script);
+  ASSERT_EQ(bounce.process.exit_code, 0) << bounce.process.output;
+  ASSERT_EQ(bounce.times("log drawball").size(), 1u);
+  ASSERT_EQ(bounce.times("log Goal").size(), 1u);
+  EXPECT_LT(bounce.times("log drawball")[0], bounce.times("log Goal")[0]) << "it did touch the grass first";
+  EXPECT_EQ(bounce.events("banner "), (Lines{"banner GOAL"}));
+  EXPECT_TRUE(bounce.times("sound miss").empty());
+  EXPECT_EQ(bounce.stat("goal_int"), 1);
+}
+
+TEST(MatchScenario, AWastedFlickGetsItsHintOncePerMatchAndASwipeTooSoonIsToldToWait) {
+  // Swipes during the count and in the first ball's first 0.5 s are ignored, as the ball's rules
+  // have it: each says "Wait for the ball". Then two balls flicked backwards: the aim hint once.
+  TempDir dir;
+  const std::string script = dir.file("wasted.input");
+  std::ofstream(script) << "1.0 down 360 300\n1.1 up 380 500\n"
+                           "3.1 down 360 300\n3.2 up 380 500\n"
+                           "4.0 down 360 500\n4.1 up 370 350\n"
+                           "9.0 down 360 500\n9.1 up 370 350\n";
+  GameRun r = play("--scene Match --seed 1 --seconds 10 --input " + script);
+  ASSERT_EQ(r.process.exit_code, 0) << r.process.output;
+  EXPECT_EQ(r.events("hint "), (Lines{"hint wait", "hint wait", "hint swipe", "hint aim"}));
+  EXPECT_EQ(r.events("log ("), (Lines{"log (30, -150, -1349.973)", "log (30, -150, -1349.973)"}))
+      << "the backward flicks are shot as the swipes ask";
+  std::vector<double> aim = r.times("hint aim"), first_flick = r.times("sound kick");
+  ASSERT_EQ(aim.size(), 1u);
+  ASSERT_FALSE(first_flick.empty());
+  EXPECT_EQ(aim[0], first_flick[0]) << "in the frame of the flick";
+  // A hint never takes the pointer: the panel carries no control.
+  for (const char* path : {"ShotHint/Panel", "ShotHint/Panel/Aim", "ShotHint/Panel/Wait"}) {
+    const Json* o = r.object(path);
+    ASSERT_NE(o, nullptr) << path;
+    for (const Json& c : (*o)["components"]) EXPECT_NE(c["type"], "UIControl") << path;
+  }
+  // A ball kicked backwards can never score: its MISS comes as it passes behind the kick.
+  ASSERT_EQ(r.times("banner MISS").size(), 2u);
+  EXPECT_LT(r.times("banner MISS")[0], r.times("log Next")[0]);
+}
+
+TEST(MatchScenario, WithEffectsOffNoEffectSoundStarts) {
+  // The music still starts (muted by the match, as always); the banners still show. Both switches
+  // off, across a restart, is the lobby scenario's.
+  GameRun quiet = play("--scene Match --seed 1 --pref effects_off=int:1 --input " + kReference + " --seconds 19.8");
+  ASSERT_EQ(quiet.process.exit_code, 0) << quiet.process.output;
+  EXPECT_EQ(quiet.events("sound "), (Lines{"sound music"}));
+  EXPECT_EQ(quiet.events("banner "), (Lines{"banner GOAL", "banner MISS", "banner GOAL", "banner NEW_BEST"}));
+  GameRun loud = reference(19.8);
+  EXPECT_EQ(loud.times("sound kick").size(), 3u);
+  EXPECT_EQ(loud.times("sound whistle").size(), 1u);
 }
 
 TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
@@ -307,6 +387,14 @@ TEST(MatchScenario, TheBackKeyPausesAndResumesAndLosingTheFocusPauses) {
     EXPECT_EQ(r.shown("UI_PAUSE"), c.state == 1);
     EXPECT_EQ(r.shown("UI_GAME"), c.state == 0);
     EXPECT_EQ(r.snapshot["time_scale"], c.state == 1 ? 0 : 1);
+  }
+  // At the game over the back key takes the Lobby button's way out.
+  {
+    TempDir over_dir;
+    GameRun over =
+        play("--scene Match --seed 1 --seconds 20.2 --input " + reference_without_restart(over_dir, "20.0 key back\n"));
+    EXPECT_EQ(over.events("ui_click "), (Lines{"ui_click UI_OVER/Main"}));
+    EXPECT_EQ(over.events("scene "), (Lines{"scene Match", "scene Loading_torobby"}));
   }
   // One press clicks one control: the pause button, not the resume button it shows.
   TempDir dir;

@@ -173,11 +173,37 @@ TEST(StartupScenario, BackKeyTogglesTheExitPanelAndLeavesTheNoticeAlone) {
 }
 
 TEST(StartupScenario, LinkButtonsOpenThePrivacyAndDeveloperPages) {
-  StartRun r = start("--prefs :memory: --network-country de --seconds 6",
-                     "5 click " + kEu + "/Privacy\n5.5 click UI_0_ALL/MoreGames\n");
+  // A second after the first: one address opens per second.
+  StartRun r = start("--prefs :memory: --network-country de --seconds 7",
+                     "5 click " + kEu + "/Privacy\n6.1 click UI_0_ALL/MoreGames\n");
   EXPECT_EQ(r.events("url "), (Lines{"url https://flickgame.example/privacy", "url https://flickgame.example/games"}));
   EXPECT_EQ(r.snapshot["scene"], "GDPR_MARLWOODS") << "a link does not pass the notice";
   EXPECT_EQ(r.state_policy(), 2);
+}
+
+TEST(StartupScenario, TenQuickTapsOnAgreeClickNothingOnTheHouseAdUnderTheFinger) {
+  // The notice's Agree button sits at (360, 280); the house ad that opens 0.2 s later has its
+  // picture there. Ten taps at that spot within 0.5 s: the first agrees, none reaches the picture.
+  // Then two taps on the picture once it takes them: one store page, and none for the second.
+  std::string taps;
+  for (int i = 0; i < 10; ++i) {
+    double t = 5.0 + 0.05 * i;
+    taps += std::to_string(t) + " down 360 280\n" + std::to_string(t + 0.025) + " up 360 280\n";
+  }
+  StartRun quick = start("--prefs :memory: --network-country de --seconds 6", taps);
+  ASSERT_EQ(quick.process.exit_code, 0) << quick.process.output;
+  EXPECT_EQ(quick.events("scene "), (Lines{"scene Opening", "scene GDPR_MARLWOODS", "scene 1_AD"}));
+  EXPECT_EQ(quick.events("ui_click "), (Lines{"ui_click " + kEu + "/Accept"}));
+  EXPECT_TRUE(quick.events("url").empty()) << "no link opened, none refused";
+  EXPECT_EQ(quick.errors(), Lines{});
+
+  StartRun later = start("--prefs :memory: --network-country de --seconds 8",
+                         taps + "7.0 down 360 280\n7.03 up 360 280\n7.5 down 360 280\n7.53 up 360 280\n");
+  EXPECT_EQ(later.events("ui_click AD_OB/Picture"), (Lines{"ui_click AD_OB/Picture", "ui_click AD_OB/Picture"}));
+  ASSERT_EQ(later.events("url ").size(), 1u) << "one store page";
+  EXPECT_EQ(later.events("url_refused ").size(), 1u);
+  EXPECT_EQ(later.events("url_refused ")[0].rfind("url_refused repeat ", 0), 0u);
+  EXPECT_EQ(later.errors(), Lines{}) << "a second tap is no error";
 }
 
 TEST(StartupScenario, GlobalsAreWrittenOnEveryStartAndKeptIntoTheAdScene) {

@@ -9,6 +9,7 @@
 #include "platform/physics.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/snapshot.h"
+#include "platform/ui/ui_control.h"
 
 namespace flick::testing {
 
@@ -96,6 +97,9 @@ class TestWorld {
     double end = engine_->unscaled_time() + seconds;
     while (engine_->unscaled_time() + 1e-9 < end) run_frames(1);
   }
+
+  // Runs the frames of a new screen's press guard, after which its controls take presses.
+  void wait_for_controls() { run_seconds(static_cast<double>(UIControl::kPressGuardMicros) / 1e6); }
 
   std::string snapshot() { return make_snapshot(*engine_); }
 

@@ -32,6 +32,7 @@ class IntButton : public ::testing::Test {
   void load(const std::string& fields, bool active = true) {
     w.add_scene("S", scene_with_button(fields, active));
     w.load("S");
+    w.wait_for_controls();
   }
   long sends(const char* line = "got 7") { return std::count(w.log().begin(), w.log().end(), line); }
   void pointer(void (Input::*what)(Vec2), Vec2 p) {
@@ -176,7 +177,7 @@ TEST(IntButtonTargets, EmptyNameLeavesTargetAloneAbsentTargetBecomesSelfMissingR
                                       {"type": "UIButtonMessageInt", "num": 5, "functionName": "NoSuchOperation"}]}
   ]})");
   w.load("S");
-  w.run_frames(1);
+  w.wait_for_controls();
   auto click = [&](Vec2 p) {
     w.engine().input().pointer_down(p);
     w.run_frames(1);
@@ -208,7 +209,7 @@ TEST(IntButtonTargets, IncludeChildrenReachesTheTargetAndItsActiveChildrenAndTwo
        "includeChildren": true}]}
   ]})");
   w.load("S");
-  w.run_frames(1);
+  w.wait_for_controls();
   for (Vec2 p : {Vec2{160, 640}, Vec2{560, 640}}) {
     w.engine().input().pointer_down(p);
     w.run_frames(1);

@@ -200,8 +200,13 @@ void LocalAdNetwork::show_banner(BannerPlacement placement) {
   float dp = engine_.screen_size().x / 360;
   auto* picture = view.get_component<UITexture>();
   picture->size = phone ? Vec2{320 * dp, 50 * dp} : Vec2{0, 50 * dp};
-  std::string name = std::string(phone ? "banner_phone_" : "banner_smart_") +
-                     std::to_string(b.creative % (phone ? kPhoneBannerCreatives : kSmartBannerCreatives)) + ".png";
+  int count = phone ? kPhoneBannerCreatives : kSmartBannerCreatives;
+  // Never the game the other banner shows at the same time, when there is another to show.
+  const Banner& other = banners_[slot_of(placement == BannerPlacement::kTopCentre ? BannerPlacement::kBottomCentre
+                                                                                  : BannerPlacement::kTopCentre)];
+  if (count > 1 && other.shown >= 0 && b.creative % count == other.shown) ++b.creative;
+  b.shown = b.creative % count;
+  std::string name = std::string(phone ? "banner_phone_" : "banner_smart_") + std::to_string(b.shown) + ".png";
   picture->set_image(creative(name));
   view.set_active(true);
 }
@@ -213,6 +218,7 @@ void LocalAdNetwork::create_banner(std::string_view unit_id, BannerSize size, Ba
         placement_name(placement));
   Banner& b = banners_[slot_of(placement)];
   banner_view(placement).set_active(false);  // the banner there is replaced, not stacked
+  b.shown = -1;
   b.size = size;
   ++b.creative;
   start_load(b.load, unit_id);
@@ -221,6 +227,7 @@ void LocalAdNetwork::create_banner(std::string_view unit_id, BannerSize size, Ba
 void LocalAdNetwork::remove_banner(BannerPlacement placement) {
   trace(std::string("remove_banner ") + placement_name(placement));
   banners_[slot_of(placement)].load = Load{};
+  banners_[slot_of(placement)].shown = -1;
   if (root_) banner_view(placement).set_active(false);
 }
 

@@ -87,7 +87,8 @@ class LocalAdNetwork : public Ads, public FrameService {
   struct Banner {
     Load load;
     BannerSize size = BannerSize::kPhone;
-    int creative = 0;
+    int creative = 0;  // counts up at each new banner; the creative shown is this modulo their number
+    int shown = -1;    // the creative on the screen now (N of banner_*_N.png, the same game in both sizes)
   };
   struct Pending {
     AdEvent event;

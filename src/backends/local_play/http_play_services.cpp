@@ -22,7 +22,8 @@ constexpr int kMaxReplyDepth = 64;
 // Language rows of the screens' texts (assets/tables/language.csv): the captions, then the
 // boards by their place in the service's list, then each achievement's name and description.
 constexpr int kRowBoards = 200, kRowAchievements = 201, kRowClose = 4, kRowRank = 202, kRowScore = 203, kRowEmpty = 204,
-              kRowLocked = 205, kRowUnlocked = 206, kRowToast = 207, kRowFirstBoard = 210, kRowFirstAchievement = 220;
+              kRowLocked = 205, kRowUnlocked = 206, kRowToast = 207, kRowRankOf = 208, kRowRankAlone = 209,
+              kRowFirstBoard = 210, kRowFirstAchievement = 220;
 
 std::optional<std::string> random_player_id() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -308,17 +309,19 @@ void HttpPlayServices::end_frame() {
 PlayScreens* HttpPlayServices::screens() {
   PlayScreens& s = PlayScreens::in(*engine_);
   if (!s.on_pick) s.on_pick = [this](const std::string& board) { show_leaderboard(board); };
+  if (!s.on_back) s.on_back = [this] { show_all_leaderboards(); };
   if (!s.localise && texts_.localise) s.localise = texts_.localise;
   auto text = [&](int row, const std::string& fallback) {
     std::optional<std::string> t = texts_.text ? texts_.text(row) : std::nullopt;
     return t && !t->empty() ? *t : fallback;
   };
   PlayScreenCaptions d;
-  s.captions = {text(kRowBoards, d.boards),       text(kRowAchievements, d.achievements),
-                text(kRowClose, d.close),         text(kRowRank, d.rank),
-                text(kRowScore, d.score),         text(kRowEmpty, d.empty),
-                text(kRowLocked, d.locked),       text(kRowUnlocked, d.unlocked),
-                text(kRowToast, d.unlocked_toast)};
+  s.captions = {text(kRowBoards, d.boards),        text(kRowAchievements, d.achievements),
+                text(kRowClose, d.close),          text(kRowRank, d.rank),
+                text(kRowScore, d.score),          text(kRowEmpty, d.empty),
+                text(kRowLocked, d.locked),        text(kRowUnlocked, d.unlocked),
+                text(kRowToast, d.unlocked_toast), text(kRowRankOf, d.rank_of),
+                text(kRowRankAlone, d.rank_alone)};
   return &s;
 }
 
@@ -455,7 +458,12 @@ void HttpPlayServices::handle(Pending& p) {
   auto score = int_of(*done->me, "score");
   if (rank && score && rank_in_range(*rank))
     own = PlayBoardRow{*rank, *score, text_of(*done->me, "display_name"), true};
-  ui->show_board(title, top, own ? &*own : nullptr);
+  // How many players the board has: the service's board answers carry it as "players".
+  std::int64_t players = 0;
+  for (const std::optional<Json>& answer : {done->top, done->me})
+    if (auto n = answer ? int_of(*answer, "players") : std::nullopt; n && *n > 0) players = *n;
+  if (own && players < own->rank) players = 0;  // a count that cannot be right is not shown
+  ui->show_board(title, top, own ? &*own : nullptr, players);
 }
 
 }  // namespace flick

@@ -115,9 +115,26 @@ void PlayScreens::finish(GameObject& screen) {
   if (auto* overlays = engine().service<OverlayLayer>()) overlays->push(*this, screen);
 }
 
-void PlayScreens::show_board(const std::string& title, const std::vector<PlayBoardRow>& top, const PlayBoardRow* own) {
+std::string PlayScreens::standing(const PlayScreenCaptions& captions, std::int64_t rank, std::int64_t players) {
+  std::string out = players > 0 ? captions.rank_of : captions.rank_alone;
+  for (auto [place, value] : {std::pair{"{0}", rank}, std::pair{"{1}", players}}) {
+    std::string text = std::to_string(value);
+    for (std::size_t at = out.find(place); at != std::string::npos; at = out.find(place, at + text.size()))
+      out.replace(at, 3, text);
+  }
+  return out;
+}
+
+void PlayScreens::show_board(const std::string& title, const std::vector<PlayBoardRow>& top, const PlayBoardRow* own,
+                             std::int64_t players) {
   GameObject& s = begin("board", title);
-  float header_y = 365;
+  // Back to the list of boards, at the title's left.
+  GameObject& back = add_button(s, "Back", "back", 84, 84, -272, 445, kDepth + 3, "#2F5DA8");
+  add_label(back, "Glyph", "<", 80, 80, 0, 4, 64, kDepth + 4);
+  if (own)
+    add_label(s, "Standing", standing(captions, own->rank, players), 600, 50, 0, 372, 32, kDepth + 3)
+        .set_color(hex("#F2C14E"));
+  float header_y = 322;
   for (auto [name, text, x, align] : {std::tuple{"RankHeader", captions.rank, -235.f, UITextAlignment::kCenter},
                                       std::tuple{"ScoreHeader", captions.score, 215.f, UITextAlignment::kRight}}) {
     UILabel& l = add_label(s, name, text, 150, 44, x, header_y, 26, kDepth + 3);
@@ -139,11 +156,11 @@ void PlayScreens::show_board(const std::string& title, const std::vector<PlayBoa
     score.set_alignment(UITextAlignment::kRight);
     for (UILabel* l : {&rank, &name, &score}) l->set_color(ink);
   };
-  float y = 305;
+  float y = 262;
   for (const PlayBoardRow& row : top) {
     add_row(row, y);
     own_listed = own_listed || row.own;
-    y -= 68;
+    y -= 64;
   }
   if (top.empty()) add_label(s, "Empty", captions.empty, 560, 60, 0, 200, 32, kDepth + 3).set_color(hex("#9FB3D9"));
   if (own && !own_listed) {
@@ -218,6 +235,7 @@ void PlayScreens::Close() {
 
 void PlayScreens::pressed(const std::string& action) {
   if (action == "close") return Close();
+  if (action == "back" && on_back) return on_back();
   if (action.rfind("board:", 0) == 0 && on_pick) on_pick(action.substr(6));
 }
 

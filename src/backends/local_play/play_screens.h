@@ -7,8 +7,11 @@
 // The screens live on the object "PlayServices", which survives scene loads. The open screen is
 // its child "Screen", put up on the OverlayLayer, so nothing under it sees the pointer or the back
 // key; the back key or the button "PlayServices/Screen/Close" closes it. Every row and button is a
-// UI object clickable by path (the boards list: "PlayServices/Screen/Board[i]"). Opening a screen
-// is traced "play board", "play boards" or "play achievements"; the toast "play toast".
+// UI object clickable by path (the boards list: "PlayServices/Screen/Board[i]"). A board shows the
+// player's standing above its rows ("Rank 4 of 13", or "Rank 4" when the service does not say how
+// many players the board has), and its back arrow "PlayServices/Screen/Back" goes to the list of
+// boards. Opening a screen is traced "play board", "play boards" or "play achievements"; the toast
+// "play toast".
 #pragma once
 
 #include <cstdint>
@@ -54,6 +57,8 @@ struct PlayScreenCaptions {
   std::string locked = "Locked";
   std::string unlocked = "Unlocked";
   std::string unlocked_toast = "Achievement unlocked";
+  std::string rank_of = "Rank {0} of {1}";  // the player's standing on a board: rank, players
+  std::string rank_alone = "Rank {0}";      // the same when the number of players is not known
 };
 
 class PlayScreens : public Component {
@@ -65,15 +70,20 @@ class PlayScreens : public Component {
 
   std::function<void(UILabel& label)> localise;           // gives a label the language's font
   std::function<void(const std::string& board)> on_pick;  // a board of the list was clicked
+  std::function<void()> on_back;                          // a board's back arrow: the list of boards
   PlayScreenCaptions captions;
 
-  // `own` is shown highlighted: among the rows when it is one of them, else below them.
-  void show_board(const std::string& title, const std::vector<PlayBoardRow>& top, const PlayBoardRow* own);
+  // `own` is shown highlighted: among the rows when it is one of them, else below them; `players`
+  // (0: not known) is how many players have a score on the board.
+  void show_board(const std::string& title, const std::vector<PlayBoardRow>& top, const PlayBoardRow* own,
+                  std::int64_t players = 0);
   void show_boards(const std::vector<PlayBoardChoice>& boards);
   void show_achievements(const std::vector<PlayAchievementRow>& achievements);
   void show_toast(const std::string& name);
   void Close();
-  // A button of the open screen was clicked ("close", or "board:ID").
+  // The standing line's text: `rank_of` with the rank and the players, or `rank_alone`.
+  static std::string standing(const PlayScreenCaptions& captions, std::int64_t rank, std::int64_t players);
+  // A button of the open screen was clicked ("close", "back", or "board:ID").
   void pressed(const std::string& action);
   bool is_open() const;
 

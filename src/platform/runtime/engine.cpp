@@ -94,6 +94,13 @@ void Engine::open_url(std::string_view url) {
     log_.error("open_url: refused (" + d.reason + "): " + shown);
     return;
   }
+  if (frame_start_us_ - last_link_us_ < kLinkIntervalMicros) {
+    std::string shown = trace_safe(url.substr(0, kRefusedLinkShown));
+    trace("url_refused", "repeat " + shown);
+    log_.info("open_url: an address opened less than a second ago: " + shown + " is not opened");
+    return;
+  }
+  last_link_us_ = frame_start_us_;
   trace("url", d.address);
   std::string error;
   if (auto* handler = service<SystemLinkHandler>(); handler && !handler->open(d.address, &error))

@@ -95,8 +95,11 @@ class Engine {
   void trace(std::string_view event, std::string_view args = {});
   // Opens an address with the system's handler (the SystemLinkHandler service; none in headless
   // runs) if the link gate of platform/link_opener.h accepts it: traced "url ADDRESS", or
-  // "url_refused REASON ADDRESS" with an error line.
+  // "url_refused REASON ADDRESS" with an error line. At most one address opens per second of
+  // unscaled time (a double tap opens one store page): a second within the second is traced
+  // "url_refused repeat ADDRESS" with a plain log line, as a player's tap is no error.
   void open_url(std::string_view url);
+  static constexpr std::int64_t kLinkIntervalMicros = 1'000'000;
 
   // ---- objects ----
   // A new, empty, active top-level object.
@@ -306,6 +309,7 @@ class Engine {
   int sleep_timeout_ = kSleepSystemSetting;
   bool quit_requested_ = false;
   bool quit_notified_ = false;
+  std::int64_t last_link_us_ = -kLinkIntervalMicros;  // when the last address was opened
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_control.h"
 
+#include <cmath>
+
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -29,6 +31,8 @@ void UIControl::start() {
 }
 
 void UIControl::became_active() {
+  // Shown now, first drawn in the next frame: that frame's start is where the guard counts from.
+  shown_at_us_ = std::llround(engine().unscaled_time() * 1e6);
   // A control's first showing comes before its first frame; the pointer's own hover reaches it
   // in the next input phase. Later showings are settled at once.
   if (!started_) return;

@@ -12,7 +12,13 @@
 //   "OnDoubleClick"  a second click on the same control within 0.5 s of the first
 // A control that is shown again under the pointer is highlighted at once, without an "OnHover"
 // message: its components read UIEventSystem::is_highlighted when they become active.
+//
+// A control takes no press in its first 0.3 s on the screen (counted in unscaled time from the
+// frame after it was shown: a scene that loads, a panel that opens): a tap meant for the screen
+// before, or a quick second tap on the button that opened it, does nothing on the new one.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/runtime/component.h"
 #include "platform/runtime/registry.h"
@@ -29,6 +35,10 @@ class UIControl : public Component {
   // The hit area in logical screen pixels (origin bottom-left); empty without a widget.
   UIRect hit_rect() const;
   int depth() const;
+  // Whether a press that goes down in the frame starting at `frame_start_us` (unscaled) reaches it.
+  bool takes_press(std::int64_t frame_start_us) const { return frame_start_us - shown_at_us_ >= kPressGuardMicros; }
+
+  static constexpr std::int64_t kPressGuardMicros = 300'000;
 
   static void describe(Describe<UIControl>&) {}
 
@@ -39,6 +49,7 @@ class UIControl : public Component {
 
  private:
   bool started_ = false;
+  std::int64_t shown_at_us_ = 0;  // the start of the first frame it was on the screen
 };
 
 }  // namespace flick

@@ -115,6 +115,9 @@ void UIEventSystem::set_hover(GameObject* object) {
 }
 
 void UIEventSystem::press(GameObject* object) {
+  // A control just put on the screen takes no press yet (ui_control.h): the tap lands on nothing.
+  if (UIControl* control = hittable_control(object); control && !control->takes_press(engine_.frame_start_micros()))
+    object = nullptr;
   pressed_ = object;
   send(object, "OnPress", 1);
   select(object);

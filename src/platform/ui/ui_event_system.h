@@ -12,6 +12,8 @@
 //   touch       the control under the finger while it is down; none once it lifts
 //   controller  the selected control (no "OnHover" is sent; components read "OnSelect")
 // Pressing the pointer selects the control under it (or clears the selection over empty space).
+// A control in its first 0.3 s on the screen takes no press (UIControl::takes_press): the press
+// lands on nothing, so a tap carried over from the screen before clicks nothing on the new one.
 // While a modal overlay is up (overlay_layer.h), only the topmost overlay's controls are hit.
 // Components reach it as engine.service<UIEventSystem>(); it is absent in runs without a UI.
 #pragma once

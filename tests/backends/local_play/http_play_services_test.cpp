@@ -313,6 +313,7 @@ TEST(HttpPlayServices, TheBoardShowsTheTopTenAndThePlayersOwnRowBelowThem) {
   EXPECT_EQ(label_text(child(own, "Rank")), "13");
   EXPECT_EQ(label_text(child(own, "Score")), "2");
   EXPECT_NE(child(screen, "Gap"), nullptr);
+  EXPECT_EQ(label_text(child(screen, "Standing")).rfind("Rank 13", 0), 0u) << "the player's standing above the rows";
   Color own_color = own->get_component<UISprite>()->color();
   Color other_color = child(screen, "Row", 9)->get_component<UISprite>()->color();
   EXPECT_NE(own_color, other_color);
@@ -566,6 +567,49 @@ TEST(HttpPlayServices, TheEmbeddedConfigIsTheServersAndNamesTheSettingsIdentifie
   EXPECT_EQ(settings.get("play_achievement_ten_goals"), config["achievements"][1]["id"]);
   EXPECT_EQ(settings.get("play_achievement_perfect_match"), config["achievements"][2]["id"]);
   EXPECT_EQ(settings.get("play_services_base"), kEmbeddedOrigin);
+}
+
+TEST(HttpPlayServices, TheStandingCountsTheBoardsPlayersWhenTheServiceSaysAndTheBackArrowListsTheBoards) {
+  Game g("sqlite::memory:");
+  g.sign_in();
+  std::string me = g.play().local_player().player_id;
+  ASSERT_FALSE(me.empty());
+  // The board's answers as a service that counts its players writes them: alone on the board.
+  struct Answer {
+    std::int64_t players;
+    const char* standing;
+  };
+  for (const Answer& a : {Answer{1, "Rank 1 of 1"}, Answer{0, "Rank 1"}}) {
+    SCOPED_TRACE(a.standing);
+    nlohmann::json entry = {{"player_id", me}, {"display_name", "Player"}, {"score", 2}, {"rank", 1}};
+    nlohmann::json top = {{"board", "best_score"}, {"entries", {entry}}}, own = entry;
+    own["board"] = "best_score";
+    if (a.players > 0) top["players"] = own["players"] = a.players;
+    g.http().register_embedded_handler("/v1/boards/best_score/top", [top](const EmbeddedRequest&) {
+      return EmbeddedResponse{200, top.dump()};
+    });
+    g.http().register_embedded_handler("/v1/boards/best_score/me", [own](const EmbeddedRequest&) {
+      return EmbeddedResponse{200, own.dump()};
+    });
+    g.play().show_leaderboard("best_score");
+    g.frames();
+    GameObject* screen = child(g.engine().find("PlayServices"), "Screen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(label_text(child(screen, "Standing")), a.standing);
+    EXPECT_EQ(count_children(screen, "Row"), 1);
+  }
+  // The back arrow in the title band goes to the list of boards, which can open the board again.
+  GameObject* board = child(g.engine().find("PlayServices"), "Screen");
+  ASSERT_NE(child(board, "Back"), nullptr);
+  EXPECT_EQ(label_text(child(child(board, "Back"), "Glyph")), "<");
+  child(board, "Back")->send_message("OnClick");
+  g.frames();
+  GameObject* list = child(g.engine().find("PlayServices"), "Screen");
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list, board);
+  EXPECT_EQ(count_children(list, "Board"), 1);
+  EXPECT_EQ(g.overlays().top_root(), list);
+  EXPECT_EQ(g.trace().back(), "play boards");
 }
 
 }  // namespace

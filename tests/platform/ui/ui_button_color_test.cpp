@@ -28,7 +28,7 @@ class ButtonColor : public ::testing::Test {
         "color": [0, 1, 0, 1]}]}
     ]})");
     w.load("S");
-    w.run_frames(1);
+    w.wait_for_controls();
     play = w.engine().find("Play");
   }
   Color color(const char* path) {

@@ -21,7 +21,7 @@ class ToolkitButton : public ::testing::Test {
           {"type": "UIButtonMessage", "target": "Log", "functionName": "LogSender"}]}]}
     ]})");
     w.load("S");
-    w.run_frames(1);
+    w.wait_for_controls();
   }
   UIButtonMessage& button() { return *w.engine().find("Panel/Play")->get_component<UIButtonMessage>(); }
   Lines click() {

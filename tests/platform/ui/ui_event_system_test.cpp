@@ -53,7 +53,7 @@ class UIEvents : public ::testing::Test {
                                    {"type": "UIControl"}, {"type": "UIEventLog"}]}
     ]})");
     w.load("S");
-    w.run_frames(1);
+    w.wait_for_controls();
   }
   // Runs one frame with the pointer doing `what` at `p`, and returns the events it caused.
   Lines frame(void (Input::*what)(Vec2), Vec2 p) {
@@ -151,6 +151,25 @@ TEST_F(UIEvents, HiddenControlsAreNotHitAndAControlShownUnderThePointerIsHighlig
 
   object("B").get_component<UIControl>()->set_enabled(false);
   EXPECT_EQ(click(kB), Lines{}) << "a switched-off control is not hit";
+}
+
+TEST_F(UIEvents, AControlTakesNoPressInItsFirstThreeTenthsOfASecondOnTheScreen) {
+  // B is put on the screen again: a tap on it lands on nothing until 0.3 s have passed, counted
+  // from the first frame it is drawn in, paused or not.
+  GameObject& b = object("B");
+  b.set_active(false);
+  w.run_frames(1);
+  b.set_active(true);
+  w.engine().set_time_scale(0);
+  EXPECT_EQ(click(kB), (Lines{"B.hover 1"})) << "the frame it appears";
+  w.run_seconds(0.25);
+  EXPECT_EQ(click(kB), Lines{}) << "0.28 s on";
+  EXPECT_EQ(events.selected_object(), nullptr);
+  w.run_seconds(0.02);
+  EXPECT_EQ(click(kB), (Lines{"B.press 1", "B.select 1", "B.press 0", "B.click"})) << "0.33 s on";
+  // A, on the screen all along, takes the very next tap.
+  EXPECT_EQ(click(kA),
+            (Lines{"B.hover 0", "A.hover 1", "A.press 1", "B.select 0", "A.select 1", "A.press 0", "A.click"}));
 }
 
 TEST(UIHitTest, HighestDepthWinsThenTheLaterObjectAndAControlNeedsAWidget) {
