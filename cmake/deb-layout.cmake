@@ -1,0 +1,39 @@
+# deb-layout.cmake — run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the staged files of the Debian
+# packages, before they are packed; cmake/install.cmake sets it up.
+#
+# - The game goes to /usr/games, where Debian keeps games (cmake --install keeps bin/: a prefix's
+#   bin is what is on PATH). The game finds its assets and modules the same from either.
+# - Depends: what dpkg-shlibdeps reads from each package's ELF files
+#   (CPACK_FLICK_SHLIBDEPS_FILES, COMPONENT:PATH), after what is listed by hand.
+set(flick_stage "${CPACK_TEMPORARY_DIRECTORY}")
+
+file(MAKE_DIRECTORY "${flick_stage}/game/usr/games")
+file(RENAME "${flick_stage}/game/usr/bin/flickgame" "${flick_stage}/game/usr/games/flickgame")
+file(REMOVE_RECURSE "${flick_stage}/game/usr/bin")
+
+# dpkg-shlibdeps wants to run where a debian/control file is; it reads nothing from it.
+set(flick_shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/flick-shlibdeps")
+file(MAKE_DIRECTORY "${flick_shlibdeps_dir}/debian")
+file(WRITE "${flick_shlibdeps_dir}/debian/control" "")
+foreach(component game services)
+  set(files)
+  foreach(entry IN LISTS CPACK_FLICK_SHLIBDEPS_FILES)
+    if(entry MATCHES "^${component}:(.*)$")
+      list(APPEND files "-e${flick_stage}/${component}/${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  execute_process(COMMAND dpkg-shlibdeps -O --ignore-missing-info ${files}
+                  WORKING_DIRECTORY "${flick_shlibdeps_dir}"
+                  OUTPUT_VARIABLE shlibdeps ERROR_VARIABLE shlibdeps_error RESULT_VARIABLE failed
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed OR NOT shlibdeps MATCHES "^shlibs:Depends=(.*)$")
+    message(FATAL_ERROR "dpkg-shlibdeps failed for ${component}: ${shlibdeps_error}")
+  endif()
+  string(TOUPPER ${component} upper)
+  set(depends "${CMAKE_MATCH_1}")
+  if(CPACK_FLICK_${upper}_DEPENDS)
+    set(depends "${CPACK_FLICK_${upper}_DEPENDS}, ${depends}")
+  endif()
+  set(CPACK_DEBIAN_${upper}_PACKAGE_DEPENDS "${depends}")
+endforeach()
+file(REMOVE_RECURSE "${flick_shlibdeps_dir}")
