@@ -23,7 +23,8 @@ std::string check_input_script_bytes(std::string_view bytes) {
     const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
     if (line < 1 || line > lines) return "a refusal names a line the text does not have";
     if (error.size() > kMostScriptErrorBytes) return "a refusal of " + std::to_string(error.size()) + " bytes";
-    if (error.find('\n') != std::string::npos) return "a refusal of more than one line";
+    if (std::any_of(error.begin(), error.end(), [](char c) { return c >= 0 && c < 0x20; }))
+      return "a refusal holds a control character: " + error.substr(0, 300);
     return {};
   }
   for (std::size_t i = 0; i < events.size(); ++i) {

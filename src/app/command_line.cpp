@@ -8,6 +8,8 @@
 
 #include "app/input_script.h"
 #include "app/options.h"
+#include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/version.h"
 
 namespace flick {
@@ -35,18 +37,9 @@ bool whole_number(const std::string& text, T lowest, T& out) {
   return ec == std::errc() && end == text.data() + text.size() && out >= lowest;
 }
 
-std::string got(const std::string& text) { return ", got " + quoted_script_text(text); }
+std::string got(const std::string& text) { return ", got " + quoted_text(text); }
 
-}  // namespace
-
-std::optional<int> parse_command_line(int argc, const char* const* argv, Options& o, std::string& message) {
-  // --version answers before anything else is read or checked, whatever else the line holds.
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--version") {
-      message = "flickgame " + std::string(game_version());
-      return 0;
-    }
-  }
+std::optional<int> parse_options(int argc, const char* const* argv, Options& o, std::string& message) {
   CLI::App app{"flickgame — TOP BINS, a flick-football game. Without --headless it opens a window."};
   app.set_help_flag("--help", "Print this help and exit");
   bool version = false;  // answered above; declared so that --help lists it
@@ -128,7 +121,7 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
     return 2;
   };
   if (app.count("--seconds")) {
-    auto s = parse_script_number(seconds);  // finite decimals only: "nan" would never end a run
+    auto s = parse_decimal(seconds);  // finite decimals only: "nan" would never end a run
     if (!s || *s < 0) return usage("--seconds: expected a number of seconds, 0 or more" + got(seconds));
     o.seconds = *s;
   }
@@ -170,14 +163,39 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, Options
   }
   o.fxaa = fxaa == "on";
   if (!window_size.empty() && !parse_size(window_size, o.window_width, o.window_height)) {
-    message = "error: --window: expected WxH, e.g. 540x960, got \"" + window_size + "\"";
+    message = "error: --window: expected WxH, e.g. 540x960" + got(window_size);
     return 2;
   }
   if (!screen.empty() && !parse_size(screen, o.screen_width, o.screen_height)) {
-    message = "error: --screen: expected WxH, e.g. 720x1280, got \"" + screen + "\"";
+    message = "error: --screen: expected WxH, e.g. 720x1280" + got(screen);
     return 2;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> parse_command_line(int argc, const char* const* argv, Options& options, std::string& message) {
+  // --version answers before anything else is read or checked, whatever else the line holds.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      message = "flickgame " + std::string(game_version());
+      return 0;
+    }
+  }
+  std::optional<int> code = parse_options(argc, argv, options, message);
+  // A usage error is one short line, whatever it quotes from the command line (the help is many).
+  // The values quoted are cut as quoted_text() cuts them; a message of the option library's, which
+  // quotes whole arguments, is cut as a whole, to the length of an input script's refusal.
+  if (code && *code != 0) {
+    if (message.size() > kMostScriptErrorBytes) {
+      std::size_t cut = kMostScriptErrorBytes;
+      while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+      message = message.substr(0, cut) + "...";
+    }
+    message = one_line(message);
+  }
+  return code;
 }
 
 }  // namespace flick

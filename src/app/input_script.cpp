@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,41 +9,23 @@
 #include <sstream>
 
 #include "app/presenter.h"
+#include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
-
-std::optional<double> parse_script_number(const std::string& text) {
-  // Decimal only: strtod would also take hexadecimal ("0x1") and words ("nan").
-  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::string quoted_script_text(std::string_view text) {
-  std::size_t shown = text.size();
-  if (shown > kMostQuotedBytes) {
-    shown = kMostQuotedBytes;
-    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
-  }
-  std::string out = "\"" + std::string(text.substr(0, shown));
-  if (shown < text.size()) out += "...";
-  return out + "\"";
-}
 
 namespace {
 
 std::optional<std::string> two_numbers(const std::vector<std::string>& args) {
   if (args.size() != 2) return "expects X Y";
   for (auto& a : args)
-    if (!parse_script_number(a)) return quoted_script_text(a) + " is not a number";
+    if (!parse_decimal(a)) return quoted_text(a) + " is not a number";
   return std::nullopt;
 }
 
 Vec2 point(const ScriptEvent& e) {
-  return {static_cast<float>(*parse_script_number(e.args[0])), static_cast<float>(*parse_script_number(e.args[1]))};
+  return {static_cast<float>(*parse_decimal(e.args[0])), static_cast<float>(*parse_decimal(e.args[1]))};
 }
 
 std::string joined(std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
@@ -58,16 +41,16 @@ std::string joined(std::vector<std::string>::const_iterator from, std::vector<st
 std::optional<MessageArg> convert_arg(ArgKind kind, const std::string& text, Engine* engine, std::string& why) {
   switch (kind) {
     case ArgKind::kInt: {
-      int v = 0;
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-      if (ec == std::errc() && end == text.data() + text.size()) return v;
-      why = "\"" + text + "\" is not an integer";
+      auto v = parse_whole(text);
+      if (v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
+        return static_cast<int>(*v);
+      why = quoted_text(text) + " is not an integer";
       return std::nullopt;
     }
     case ArgKind::kFloat: {
-      auto v = parse_script_number(text);
+      auto v = parse_decimal(text);
       if (v && std::fabs(*v) <= std::numeric_limits<float>::max()) return static_cast<float>(*v);
-      why = "\"" + text + "\" is not a float";
+      why = quoted_text(text) + " is not a float";
       return std::nullopt;
     }
     case ArgKind::kString:
@@ -75,7 +58,7 @@ std::optional<MessageArg> convert_arg(ArgKind kind, const std::string& text, Eng
     case ArgKind::kObject: {
       if (!engine) return Ref<GameObject>();
       if (GameObject* o = engine->find(text)) return Ref<GameObject>(o);
-      why = "no active object at \"" + text + "\"";
+      why = "no active object at " + quoted_text(text);
       return std::nullopt;
     }
     case ArgKind::kNone:
@@ -130,15 +113,15 @@ std::optional<std::string> check_send(const std::vector<std::string>& args) {
     if (convert_args(*params, args, nullptr, reason)) return std::nullopt;
     if (why.empty()) why = type->name + "." + args[1] + " " + reason;
   }
-  if (!known) return "no component type has an operation \"" + args[1] + "\"";
+  if (!known) return "no component type has an operation " + quoted_text(args[1]);
   return why;
 }
 
-void apply_send(VerbContext& c, const ScriptEvent& e) {
+void send_now(Engine& engine, const ScriptEvent& e) {
   const std::string& path = e.args[0];
   const std::string& name = e.args[1];
-  GameObject* object = c.engine.find(path);
-  if (!object) return c.engine.log().error("send: no active object at \"" + path + "\"");
+  GameObject* object = engine.find(path);
+  if (!object) return engine.log().error("send: no active object at " + quoted_text(path));
   // The first component of the object, in order, that answers the operation.
   for (const auto& owned : object->components()) {
     Component* component = owned.get();
@@ -146,17 +129,25 @@ void apply_send(VerbContext& c, const ScriptEvent& e) {
     auto params = params_of(component->type(), name);
     if (!params) continue;
     std::string why;
-    auto values = convert_args(*params, e.args, &c.engine, why);
+    auto values = convert_args(*params, e.args, &engine, why);
     if (!values)
-      return c.engine.log().error("send: " + component->type().name + "." + name + " on \"" + path + "\" " + why);
-    c.engine.trace("send", joined(e.args.begin(), e.args.end()));
+      return engine.log().error("send: " + component->type().name + "." + name + " on " + quoted_text(path) + " " +
+                                why);
+    engine.trace("send", joined(e.args.begin(), e.args.end()));
     if (const OperationInfo* op = component->type().operation(name))
       op->invoke(*component, *values);
     else
       component->type().message(name)->invoke(*component, values->empty() ? MessageArg{} : values->front());
     return;
   }
-  c.engine.log().error("send: no component of \"" + path + "\" has an operation \"" + name + "\"");
+  engine.log().error("send: no component of " + quoted_text(path) + " has an operation " + quoted_text(name));
+}
+
+// A send is made among the frame's platform events, after the clock has stepped and the input
+// was read, as a button's click is: a routine it starts counts its wait from this frame's time.
+void apply_send(VerbContext& c, const ScriptEvent& e) {
+  Engine& engine = c.engine;
+  engine.post([&engine, e] { send_now(engine, e); });
 }
 
 }  // namespace
@@ -184,18 +175,19 @@ InputVerbs::InputVerbs() {
   add("pref", {[](const std::vector<std::string>& a) -> std::optional<std::string> {
                  PrefAssignment p;
                  std::string error;
-                 if (!parse_pref_assignment(joined(a.begin(), a.end()), p, error)) return error;
+                 if (!parse_pref_assignment(a.empty() ? std::string() : a[0], p, error)) return error;
                  return std::nullopt;
                },
                [](VerbContext& c, const ScriptEvent& e) {
                  PrefAssignment p;
                  std::string error;
-                 parse_pref_assignment(joined(e.args.begin(), e.args.end()), p, error);
+                 parse_pref_assignment(e.args[0], p, error);
                  if (auto* i = std::get_if<std::int32_t>(&p.value))
                    c.engine.prefs().set_int(p.key, *i);
                  else
                    c.engine.prefs().set_string(p.key, std::get<std::string>(p.value));
-               }});
+               },
+               true});
   add("focus", {[](const std::vector<std::string>& a) -> std::optional<std::string> {
                   if (a.size() != 1 || (a[0] != "lost" && a[0] != "gained"))
                     return "expects \"focus lost\" or \"focus gained\"";
@@ -215,23 +207,23 @@ InputVerbs::InputVerbs() {
                }});
 }
 
-bool parse_pref_assignment(const std::string& text, PrefAssignment& out, std::string& error) {
+bool parse_pref_assignment(std::string_view text, PrefAssignment& out, std::string& error) {
   std::size_t as_int = text.find("=int:"), as_str = text.find("=str:");
   std::size_t eq = std::min(as_int, as_str);
-  if (eq == std::string::npos) {
-    error = "expected KEY=int:N or KEY=str:TEXT, got \"" + text + "\"";
+  if (eq == std::string_view::npos) {
+    error = "expected KEY=int:N or KEY=str:TEXT, got " + quoted_text(text);
     return false;
   }
   out.key = text.substr(0, eq);
-  std::string value = text.substr(eq + 5);
+  std::string_view value = text.substr(eq + 5);
   if (eq == as_str) {
-    out.value = value;
+    out.value = std::string(value);
     return true;
   }
   std::int32_t v = 0;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
   if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
-    error = "\"" + value + "\" is not a 32-bit integer (in \"" + text + "\")";
+    error = quoted_text(value) + " is not a 32-bit integer (in " + quoted_text(text) + ")";
     return false;
   }
   out.value = v;
@@ -256,31 +248,50 @@ void ScriptPlayer::begin_frame(std::int64_t frame_start_us) {
 
 bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,
                         std::string* error) {
-  std::istringstream in(text);
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream in(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
+                                                                                    : text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
+    // The words, and where the third (the first after the verb) begins.
     std::vector<std::string> parts;
-    for (std::string w; words >> w;) parts.push_back(w);
+    std::size_t rest = line.size();
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0; i < line.size();) {
+      if (blank(line[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < line.size() && !blank(line[end])) ++end;
+      if (parts.size() == 2) rest = i;
+      parts.push_back(line.substr(i, end - i));
+      i = end;
+    }
     if (parts.empty()) continue;
     auto fail = [&](const std::string& what) {
       if (error) *error = file + ":" + std::to_string(number) + ": " + what;
       return false;
     };
-    auto t = parse_script_number(parts[0]);
+    auto t = parse_decimal(parts[0]);
     if (!t || *t < 0 || *t > kLatestScriptSeconds)
-      return fail(quoted_script_text(parts[0]) + " is not a time in seconds from 0 to 1000000000");
+      return fail(quoted_text(parts[0]) + " is not a time in seconds from 0 to 1000000000");
     if (parts.size() < 2) return fail("a verb must follow the time");
     ScriptEvent e;
     e.time_us = std::llround(*t * 1e6);
     e.verb = parts[1];
-    e.args.assign(parts.begin() + 2, parts.end());
     e.line = number;
     const VerbRule* verb_rule = InputVerbs::instance().find(e.verb);
-    if (!verb_rule) return fail("unknown verb " + quoted_script_text(e.verb));
+    if (!verb_rule) return fail("unknown verb " + quoted_text(e.verb));
+    if (verb_rule->takes_rest_of_line) {
+      if (parts.size() > 2) e.args.push_back(line.substr(rest));
+    } else {
+      e.args.assign(parts.begin() + 2, parts.end());
+    }
     if (auto problem = verb_rule->check(e.args)) return fail(e.verb + ": " + *problem);
     out.push_back(std::move(e));
   }

@@ -1,6 +1,7 @@
 // input_script.h — scripted input for the headless player: one event per line, "T VERB ARGS",
 // T in seconds; "#" starts a comment. An event applies in the first frame whose start is at or
-// after round(T × 10^6) µs; several events in one frame apply in file order.
+// after round(T × 10^6) µs; several events in one frame apply in file order. A byte-order mark
+// before the first line is skipped, and a carriage return ending a line is not part of it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ class Engine;
 struct ScriptEvent {
   std::int64_t time_us = 0;
   std::string verb;
+  // The words after the verb; for a verb that takes the rest of the line, that text as written
+  // (from its first non-blank character to the end of the line or a comment), as one argument.
   std::vector<std::string> args;
   int line = 0;
 };
@@ -34,6 +37,7 @@ struct VerbRule {
   // Checks the arguments when the script is read; returns an error text, or nothing when fine.
   std::function<std::optional<std::string>(const std::vector<std::string>& args)> check;
   std::function<void(VerbContext&, const ScriptEvent&)> apply;
+  bool takes_rest_of_line = false;  // the arguments are the rest of the line as written (pref)
 };
 
 class InputVerbs {
@@ -72,28 +76,22 @@ class ScriptPlayer {
 // not a time the virtual clock in microseconds cannot hold.
 constexpr double kLatestScriptSeconds = 1e9;
 constexpr std::int64_t kLatestScriptMicros = static_cast<std::int64_t>(kLatestScriptSeconds * 1e6);
-// Words of a script quoted in an error line are cut to this many bytes, so that one bad line
-// stays one readable line; a refusal with a short file name is at most kMostScriptErrorBytes.
-constexpr std::size_t kMostQuotedBytes = 200;
+// Words of a script are quoted in an error line as quoted_text() (platform/log.h) writes them:
+// escaped and cut after kMostQuotedBytes, so that one bad line stays one readable line, of at most
+// kMostScriptErrorBytes with a short file name.
 constexpr std::size_t kMostScriptErrorBytes = 512;
-
-// `text` in double quotes for an error line, cut after kMostQuotedBytes bytes (at a character
-// boundary) with "..." after it.
-std::string quoted_script_text(std::string_view text);
 
 // Reads a script; false with "FILE:LINE: what" on the first bad line.
 bool parse_input_script(const std::string& file, const std::string& text, std::vector<ScriptEvent>& out,
                         std::string* error);
 
-// A preference write, "KEY=int:N" or "KEY=str:TEXT": the key ends at the first "=int:" or
-// "=str:", so it may hold "=". False with the reason when the text is not one.
+// A preference write, "KEY=int:N" or "KEY=str:TEXT", as the script's pref verb and the command
+// line's --pref write it: the key ends at the first "=int:" or "=str:", so it may hold "=";
+// TEXT is everything after, as written. False with the reason when the text is not one.
 struct PrefAssignment {
   std::string key;
   std::variant<std::int32_t, std::string> value;
 };
-bool parse_pref_assignment(const std::string& text, PrefAssignment& out, std::string& error);
-
-// Parses a number the way script arguments are written; nothing when it is not one.
-std::optional<double> parse_script_number(const std::string& text);
+bool parse_pref_assignment(std::string_view text, PrefAssignment& out, std::string& error);
 
 }  // namespace flick

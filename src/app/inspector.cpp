@@ -8,6 +8,7 @@
 #include "persistence/DataManager.h"
 #include "persistence/SecurePrefsPro2.h"
 #include "platform/json_record.h"
+#include "platform/log.h"
 #include "platform/settings.h"
 
 namespace flick {
@@ -15,7 +16,7 @@ namespace flick {
 namespace {
 
 int fail(LogSink& out, const std::string& message) {
-  out.write_line("error: " + message);
+  out.write_line("error: " + one_line(message));
   return 2;
 }
 

@@ -1,6 +1,5 @@
 #include "app/player.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "app/stop_signals.h"
 #include "app/trace_file.h"
 #include "platform/http.h"
+#include "platform/log.h"
 #include "platform/module.h"
 #include "platform/runtime/engine.h"
 
@@ -23,10 +23,6 @@ namespace flick {
 
 namespace {
 
-struct PrefWrite {
-  std::string key;
-  std::variant<std::int32_t, std::string> value;
-};
 
 bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -37,29 +33,6 @@ bool read_file(const std::string& path, std::string& out) {
   return true;
 }
 
-// KEY=int:N or KEY=str:TEXT. The key ends at the first "=int:" or "=str:", so a key may hold "=".
-bool parse_pref_write(const std::string& text, PrefWrite& out, std::string& error) {
-  std::size_t as_int = text.find("=int:"), as_str = text.find("=str:");
-  std::size_t eq = std::min(as_int, as_str);
-  if (eq == std::string::npos) {
-    error = "--pref: expected KEY=int:N or KEY=str:TEXT, got \"" + text + "\"";
-    return false;
-  }
-  out.key = text.substr(0, eq);
-  std::string value = text.substr(eq + 5);
-  if (eq == as_int) {
-    std::int32_t v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
-      error = "--pref: \"" + value + "\" is not a 32-bit integer (in \"" + text + "\")";
-      return false;
-    }
-    out.value = v;
-    return true;
-  }
-  out.value = value;
-  return true;
-}
 
 // The length of the frame that starts now: one period of the engine's target frame rate as it
 // stands at the frame's start (60 when the game asks for none), in whole microseconds.
@@ -73,7 +46,7 @@ int validate(const Options& o, LogSink& out) {
   RunServices services(o);
   std::string error;
   if (!services.load(&error)) {
-    out.write_line("error: " + error);
+    out.write_line("error: " + one_line(error));
     return 2;
   }
   Engine engine;
@@ -124,8 +97,9 @@ std::unique_ptr<GameRun> GameRun::start(const Options& options, LogSink& out, Ru
   return run;
 }
 
+// A usage error: one line, whatever the message quotes from outside.
 int GameRun::fail(const std::string& message) {
-  log_->write_line("error: " + message);
+  log_->write_line("error: " + one_line(message));
   return 2;
 }
 
@@ -157,10 +131,10 @@ int GameRun::begin(const RunHost& host) {
     if (!read_file(o.input, text)) return fail(o.input + ": cannot read the input script");
     if (!parse_input_script(o.input, text, script_, &error)) return fail(error);
   }
-  std::vector<PrefWrite> writes;
+  std::vector<PrefAssignment> writes;
   for (const std::string& w : o.pref_writes) {
     writes.emplace_back();
-    if (!parse_pref_write(w, writes.back(), error)) return fail(error);
+    if (!parse_pref_assignment(w, writes.back(), error)) return fail("--pref: " + error);
   }
   std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
   {
@@ -172,6 +146,7 @@ int GameRun::begin(const RunHost& host) {
     services_.compose_core(core);
     core.provide(probe);
     if (!probe.check_scene(first, &error)) return fail(error);
+    if (!probe.check_live_object_cap(&error)) return fail(error);
   }
 
   if (!o.trace.empty()) {
@@ -202,7 +177,7 @@ int GameRun::begin(const RunHost& host) {
     engine_services_.provide(engine);
   }
 
-  for (const PrefWrite& w : writes) {
+  for (const PrefAssignment& w : writes) {
     try {
       if (auto* i = std::get_if<std::int32_t>(&w.value))
         services_.prefs->set_int(w.key, *i);

@@ -29,21 +29,19 @@
 
 namespace flick {
 
+std::vector<std::string> settings_files(const Options& o) {
+  std::vector<std::string> files = {o.assets + "/settings.json", system_config_dir() + "/settings.json"};
+  if (std::string user = user_config_dir(); !user.empty()) files.push_back(user + "/settings.json");
+  return files;
+}
+
 bool load_settings(const Options& o, Settings& settings, std::string* error) {
-  if (!settings.load_file(o.assets + "/settings.json", error)) return false;
-  for (const std::string& s : o.setting_overrides) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos) {
-      if (error) *error = "--set: expected NAME=VALUE, got \"" + s + "\"";
-      return false;
-    }
-    std::string name = s.substr(0, eq);
-    if (!settings.has(name)) {
-      if (error) *error = "--set: \"" + name + "\" is not a setting of the settings file";
-      return false;
-    }
-    settings.set(name, s.substr(eq + 1));
-  }
+  std::vector<std::string> files = settings_files(o);
+  if (!settings.load_file(files.front(), error)) return false;
+  for (std::size_t i = 1; i < files.size(); ++i)
+    if (!settings.load_optional_file(files[i], error)) return false;
+  for (const std::string& s : o.setting_overrides)
+    if (!settings.set_assignment(s, error)) return false;
   return true;
 }
 
@@ -111,7 +109,7 @@ Http& RunServices::compose_play(ServiceList& list, Engine& engine) {
   }
   // Downloads: on the virtual clock they complete after --net-latency, on the real clock when done.
   Http& http = list.add<Http>(ServicePlace::kHttp,
-                              std::make_unique<Http>(engine, HttpLimits::from_settings(settings, engine.log()),
+                              std::make_unique<Http>(engine, HttpLimits::from_settings(settings),
                                                      virtual_clock ? o.net_latency : -1, o.offline));
   serve_promotion_content(http, o.assets);
   list.add_kept<PlayServices>(ServicePlace::kPlayServices, play_services(http, engine), [this] { play_->detach(); });

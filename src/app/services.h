@@ -31,8 +31,13 @@ class PrefStore;
 class ReportingPrefStore;
 class SystemLinkHandler;
 
-// The settings file of the assets folder with the command line's --set overrides, as the game
-// reads it; false with a usage error.
+// The settings files a run reads, in order, later wins: the assets folder's (which names every
+// setting and must be there), the system's (system_config_dir(): a publisher's, /etc/flickgame)
+// and the user's (user_config_dir()); those two may be absent.
+std::vector<std::string> settings_files(const Options& options);
+// Those files and then the command line's --set, each checked as strictly as the first (no
+// setting the first does not name, every declared value in its range); false with a usage error
+// naming the file (or --set) and the entry.
 bool load_settings(const Options& options, Settings& settings, std::string* error);
 
 class RunServices {

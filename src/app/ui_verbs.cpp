@@ -50,7 +50,7 @@ std::optional<InputScheme> scheme_named(const std::string& name) {
 UIControl* control_for(VerbContext& c, const ScriptEvent& e) {
   std::string path = rest_of_line(e.args);
   UIControl* control = UIEventSystem::hittable_control(c.engine.find(path));
-  if (!control) c.engine.log().error(e.verb + ": " + quoted_script_text(path) + " is not an active control");
+  if (!control) c.engine.log().error(e.verb + ": " + quoted_text(path) + " is not an active control");
   return control;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/log.h"
+
 namespace flick {
 
 namespace {
@@ -24,34 +26,9 @@ void split_fields(std::string_view line, std::vector<std::string>& out) {
   }
 }
 
-// A field as it is shown in an error line: in quotes, control characters written as escapes and
-// long fields shortened, so that one bad cell stays one readable log line.
-std::string quoted(std::string_view field) {
-  constexpr std::size_t kShown = 40;
-  std::size_t shown = std::min(field.size(), kShown);
-  // Cut between whole characters; a run of stray continuation bytes has no such place and is cut as it is.
-  std::size_t cut = shown;
-  while (cut > 0 && cut < field.size() && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
-  if (cut > 0) shown = cut;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < shown; ++i) {
-    unsigned char c = static_cast<unsigned char>(field[i]);
-    if (c == '\r')
-      out += "\\r";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c < 0x20 || c == 0x7f) {
-      const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (shown < field.size()) out += "...";
-  return out + "\"";
-}
+// A field is shown in an error line quoted, escaped and cut after this many bytes, so that one
+// bad cell stays one readable log line.
+constexpr std::size_t kShownFieldBytes = 40;
 
 }  // namespace
 
@@ -98,7 +75,9 @@ std::int32_t MADUtils::ParseInt(std::string_view field, std::string_view what) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  auto fail = [&](const char* why) { throw TableRowError(std::string(what) + " " + quoted(field) + " " + why); };
+  auto fail = [&](const char* why) {
+    throw TableRowError(std::string(what) + " " + quoted_text(field, kShownFieldBytes) + " " + why);
+  };
   if (s.empty()) fail("is not a decimal integer");
   // The magnitude is capped just past the largest value, so that long digit runs cannot overflow.
   constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();

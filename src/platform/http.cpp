@@ -49,33 +49,17 @@ bool is_embedded(std::string_view url) {
          url[kEmbeddedOrigin.size()] == '?';
 }
 
-// A setting's number, or the default with an error line.
-template <class T>
-void read_limit(const Settings& settings, Log& log, const char* name, T& value, double low, double high) {
-  if (!settings.has(name)) return;
-  std::string text = settings.get(name);
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v) || v < low || v > high) {
-    char range[64];
-    std::snprintf(range, sizeof range, "from %g to %g", low, high);
-    log.error(std::string("setting ") + name + ": \"" + text + "\" is not a number " + range + "; the default is used");
-    return;
-  }
-  value = static_cast<T>(v);
-}
-
 }  // namespace
 
-HttpLimits HttpLimits::from_settings(const Settings& settings, Log& log) {
+HttpLimits HttpLimits::from_settings(const Settings& settings) {
   HttpLimits l;
-  read_limit(settings, log, "http_connect_timeout", l.connect_seconds, 0.001, 3600);
-  read_limit(settings, log, "http_request_timeout", l.request_seconds, 0.001, 3600);
-  read_limit(settings, log, "http_low_speed_limit", l.low_speed_bytes_per_second, 0, 1e12);
-  read_limit(settings, log, "http_low_speed_time", l.low_speed_seconds, 0.001, 3600);
-  read_limit(settings, log, "http_max_text_bytes", l.max_text_bytes, 0, 1 << 30);
-  read_limit(settings, log, "http_max_image_bytes", l.max_image_bytes, 0, 1 << 30);
-  read_limit(settings, log, "http_max_redirects", l.max_redirects, 0, 20);
+  l.connect_seconds = settings.number("http_connect_timeout", l.connect_seconds);
+  l.request_seconds = settings.number("http_request_timeout", l.request_seconds);
+  l.low_speed_bytes_per_second = settings.number("http_low_speed_limit", l.low_speed_bytes_per_second);
+  l.low_speed_seconds = settings.number("http_low_speed_time", l.low_speed_seconds);
+  l.max_text_bytes = static_cast<std::size_t>(settings.number("http_max_text_bytes", double(l.max_text_bytes)));
+  l.max_image_bytes = static_cast<std::size_t>(settings.number("http_max_image_bytes", double(l.max_image_bytes)));
+  l.max_redirects = static_cast<int>(settings.number("http_max_redirects", l.max_redirects));
   for (const auto& [name, value] : settings.values()) {
     bool base = name.size() >= 5 && name.compare(name.size() - 5, 5, "_base") == 0;
     if (base && starts_with_nocase(value, "file:")) l.file_bases.push_back(value);

@@ -61,8 +61,9 @@ struct HttpLimits {
   // Reads the limits from the settings "http_connect_timeout", "http_request_timeout",
   // "http_low_speed_limit" (bytes per second), "http_low_speed_time", "http_max_text_bytes",
   // "http_max_image_bytes", "http_max_redirects", and the file: bases from every "*_base"
-  // setting. A value that is not a number in range is an error line and keeps the default.
-  static HttpLimits from_settings(const Settings& settings, Log& log);
+  // setting; a limit no setting gives keeps its default. The settings checked the values when
+  // they loaded (platform/settings.h).
+  static HttpLimits from_settings(const Settings& settings);
 };
 
 struct HttpResult {

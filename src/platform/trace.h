@@ -5,26 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log.h"
+
 namespace flick {
 
 // Text from outside the game (an address a server sent) as one trace argument: control bytes
 // are written as \xNN, so the event stays on its line.
-inline std::string trace_safe(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
+inline std::string trace_safe(std::string_view text) { return one_line(text, Escapes::kHex); }
 
 class Trace {
  public:

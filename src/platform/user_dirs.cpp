@@ -39,6 +39,12 @@ std::string xdg_dir(const char* variable, const char* fallback_below_home) {
 
 std::string user_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
 std::string user_state_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state"); }
+std::string user_config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
+
+std::string system_config_dir() {
+  const char* dir = std::getenv("FLICK_SYSTEM_CONFIG_DIR");
+  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/etc/flickgame");
+}
 
 bool make_private_dirs(const std::string& dir, std::string* error) {
   if (dir.empty()) return true;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
+#include "app/input_script.h"
 #include "app/options.h"
 #include "app/player.h"
 #include "platform/runtime/runtime.h"
@@ -25,6 +27,8 @@ class Switchboard : public Component {
   void ClearCache() { debug_log("cache cleared"); }
   void Greet(std::string who) { debug_log("hello " + who); }
   void Point(GameObject* at) { debug_log("point at " + (at ? at->path() : std::string("nothing"))); }
+  // Starts a routine that waits half a second of game time.
+  void Later(int) { start_routine(later()); }
 
   void update() override {
     const Input& in = engine().input();
@@ -37,10 +41,14 @@ class Switchboard : public Component {
   static void describe(Describe<Switchboard>& d) {
     d.operation("Pick_Slot", &Switchboard::Pick_Slot).operation("Tune", &Switchboard::Tune);
     d.message("ClearCache", &Switchboard::ClearCache).message("Greet", &Switchboard::Greet);
-    d.message("Point", &Switchboard::Point);
+    d.message("Point", &Switchboard::Point).message("Later", &Switchboard::Later);
   }
 
  private:
+  Routine later() {
+    co_await wait_seconds(0.5f);
+    debug_log("later");
+  }
   int language_ = -1;
 };
 FLICK_COMPONENT(Switchboard)
@@ -52,28 +60,38 @@ class ScriptVerbs : public ::testing::Test {
     std::ofstream(dir.file("assets/settings.json")) << R"({"store_key": "k"})";
     std::ofstream(dir.file("assets/scenes/Board.scene"))
         << R"({"objects": [{"name": "Panel", "children": [{"name": "Box", "components": [{"type": "Switchboard"}]}]},
-                          {"name": "Empty"}]})";
+                          {"name": "Empty"},
+                          {"name": "Go", "components": [{"type": "UISprite", "size": [100, 100]}, {"type": "UIControl"},
+                            {"type": "UIButtonMessageInt", "target": "Panel/Box", "functionName": "Later", "trigger": "OnPress"}]}]})";
   }
-  // Runs the scene for 1 s with `script` as the input; the exit code, and the log in `log`.
-  int run(const std::string& script) {
-    std::ofstream(dir.file("s.input")) << script;
-    std::vector<std::string> args = {"flickgame", "--headless",        "--assets", dir.file("assets"), "--scene",
-                                     "Board",     "--prefs",           ":memory:", "--seconds",        "1",
-                                     "--input",   dir.file("s.input"), "--trace",  dir.file("t.txt")};
+  // Runs the scene for 1 s with `script` as the input and `more` arguments; the exit code, and
+  // the log in `log`.
+  int run(const std::string& script, const std::vector<std::string>& more = {}) {
+    std::ofstream(dir.file("s.input"), std::ios::binary) << script;
+    std::vector<std::string> args = {
+        "flickgame",       "--headless",        "--assets", dir.file("assets"), "--scene",
+        "Board",           "--prefs",           ":memory:", "--seconds",        "1",
+        "--input",         dir.file("s.input"), "--trace",  dir.file("t.txt"),  "--snapshot",
+        dir.file("s.json")};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     Options options;
     std::string message;
-    if (auto code = parse_command_line(static_cast<int>(argv.size()), argv.data(), options, message)) return *code;
+    if (auto code = parse_command_line(static_cast<int>(argv.size()), argv.data(), options, message)) {
+      log = {message};
+      return *code;
+    }
     CaptureSink sink;
     int code = run_game(options, sink);
     log = sink.lines;
     trace = read_text_file(dir.file("t.txt"));
+    snapshot = read_text_file(dir.file("s.json"));
     return code;
   }
   TempDir dir;
   std::vector<std::string> log;
-  std::string trace;
+  std::string trace, snapshot;
 };
 
 TEST_F(ScriptVerbs, SendCallsOperationsAndMessagesWithTheirDeclaredParameters) {
@@ -160,6 +178,79 @@ TEST_F(ScriptVerbs, ArgumentsThatDoNotConvertAreLineErrors) {
     }
     EXPECT_NE(log.back().find(expected), std::string::npos) << c.line << "\n" << log.back();
   }
+}
+
+// Text from outside the game (a script's words, the command line's values) in an error line: its
+// control characters escaped, long words cut, so the refusal stays one short line.
+TEST_F(ScriptVerbs, TextFromOutsideInAnErrorLineIsEscapedAndCutToOneShortLine) {
+  const std::string digits(100'000, '7');
+  struct Case {
+    std::string script;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::string("0.5 qu\0it\n", 11), {}, "s.input:1: unknown verb \"qu\\x00it\""},
+      {"\x01 down 1 2\n", {}, "s.input:1: \"\\x01\" is not a time in seconds"},
+      {"0 down 1 \x1b[31m\n", {}, "s.input:1: down: \"\\x1b[31m\" is not a number"},
+      {"0 pref Language=int:\x07\n", {}, "pref: \"\\x07\" is not a 32-bit integer (in \"Language=int:\\x07\")"},
+      {"0 send Panel/Box No\x1bpe\n", {}, "send: no component type has an operation \"No\\x1bpe\""},
+      {"0 send Panel/Box Pick_Slot 1 \x1b\n", {}, "\"\\x1b\" is not an integer"},
+      {"0 pref Language=int:" + digits + "\n", {}, "pref: \"" + std::string(200, '7') + "...\" is not a 32-bit"},
+      {"", {"--pref", "a\nb=int:q"}, "error: --pref: \"q\" is not a 32-bit integer (in \"a\\nb=int:q\")"},
+      {"", {"--pref", "Language=int:" + digits}, "error: --pref: \"" + std::string(200, '7') + "...\" is not a 32-bit"},
+      {"", {"--set", "no\x1bsuch=1"}, "error: --set: \"no\\x1bsuch\" is not a setting of "},
+      {"", {"--set", "store_key"}, "error: --set: expected NAME=VALUE, got \"store_key\""},
+      {"", {"--seed", "\x1b"}, "error: --seed: expected a whole number from 0 to 18446744073709551615, got \"\\x1b\""},
+      {"", {"--bogus\r\n" + digits}, "error: "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.script, c.args), 2) << c.error;
+    ASSERT_EQ(log.size(), 1u) << c.error;
+    const std::string& line = log.front();
+    EXPECT_NE(line.find(c.error), std::string::npos) << c.error << "\n" << line.substr(0, 600);
+    EXPECT_LE(line.size(), kMostScriptErrorBytes + dir.path().size() + 100) << c.error;
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char ch) { return ch >= 0 && ch < 0x20; }))
+        << line.substr(0, 600);
+  }
+}
+
+// A pref's text is the rest of its line as written; a byte-order mark before the first line (as
+// some editors write) is no part of it.
+TEST_F(ScriptVerbs, APrefTextIsTheRestOfItsLineAsWrittenAndAByteOrderMarkIsSkipped) {
+  ASSERT_EQ(run("\xEF\xBB\xBF"
+                "0.1 pref Language=int:4\r\n"
+                "0.2 pref   Name=str:a  b\t\tc \r\n"
+                "0.3 pref Empty=str:\n"
+                "0.4 pref Tail=str: x # not part of it\n"),
+            0)
+      << (log.empty() ? "" : log.back());
+  EXPECT_EQ(log, std::vector<std::string>{"Language 4"});
+  nlohmann::json prefs = nlohmann::json::parse(snapshot)["prefs"];
+  auto text_of = [&](const std::string& key) {
+    for (const auto& p : prefs)
+      if (p["key"] == key) return p["value"].get<std::string>();
+    return std::string("(none)");
+  };
+  EXPECT_EQ(text_of("Name"), "a  b\t\tc ");
+  EXPECT_EQ(text_of("Empty"), "");
+  EXPECT_EQ(text_of("Tail"), " x ");
+}
+
+// A routine that a send starts counts its wait from the same frame's time as one a button starts:
+// both end in the same frame, 0.5 s of game time later.
+TEST_F(ScriptVerbs, ARoutineASendStartsWaitsAsLongAsOneAButtonStarts) {
+  auto frame_of_later = [&](const std::string& script) {
+    EXPECT_EQ(run(script), 0) << script;
+    std::size_t at = trace.find(" log later\n");
+    if (at == std::string::npos) return -1L;
+    std::size_t line = trace.rfind('\n', at) + 1;
+    return std::stol(trace.substr(line, trace.find(' ', line) - line));
+  };
+  long by_button = frame_of_later("0.1 click Go\n");
+  long by_send = frame_of_later("0.1 send Panel/Box Later 0\n");
+  EXPECT_EQ(by_button, 6 + 30) << "pressed in frame 6, whose clock has stepped to 7 x 16667 us";
+  EXPECT_EQ(by_send, by_button);
 }
 
 }  // namespace

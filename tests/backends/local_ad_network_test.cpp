@@ -104,15 +104,6 @@ TEST(LocalAdNetwork, LoadsTakeTheLatencyAndFailWithTheNetworksErrorTexts) {
   t.w.run_seconds(0.55);
   EXPECT_TRUE(t.net->rewarded_video_ready());
 
-  // A setting out of its range: one error line, and the default.
-  NetWorld odd("2", "soon");
-  odd.w.run_frames(1);
-  EXPECT_TRUE(odd.w.logged("error: setting ads_fill: \"2\" is not a number from 0 to 1; the ad network uses 1"));
-  EXPECT_EQ(odd.w.log().size(), 2u) << "and one for the latency";
-  odd.net->request_interstitial(kUnit);
-  odd.w.run_seconds(0.55);
-  EXPECT_TRUE(odd.net->interstitial_ready());
-
   NetWorld none("0");
   none.net->request_interstitial(kUnit);
   none.w.run_seconds(0.55);

@@ -47,7 +47,7 @@ class NetWorld {
     for (const auto& [k, v] : settings) world_.settings().set(k, v);
     Engine& e = world_.engine();
     e.set_trace(&trace_);
-    http_ = std::make_unique<Http>(e, HttpLimits::from_settings(world_.settings(), e.log()), latency, offline);
+    http_ = std::make_unique<Http>(e, HttpLimits::from_settings(world_.settings()), latency, offline);
     e.provide<Http>(http_.get());
     e.provide<ImageDecoder>(&decoder_);
     world_.add_scene("Empty", R"({"objects": []})");
@@ -497,18 +497,15 @@ TEST(Http, TheHttpClientIsLoadedOnlyByARunThatDownloads) {
   EXPECT_TRUE(maps_curl());
 }
 
-TEST(Http, LimitSettingsThatAreNoNumbersKeepTheirDefaultsWithAnErrorLine) {
-  NetWorld net({{"http_request_timeout", "soon"}, {"http_max_redirects", "-1"}, {"http_low_speed_time", "0.25"}}, 0.1);
+// The values were checked when the settings loaded (tests/platform/settings_test.cpp): the
+// limits take them as they are, and keep their defaults where no setting is given.
+TEST(Http, LimitsComeFromTheirSettingsAndUnsetOnesKeepTheirDefaults) {
+  NetWorld net({{"http_max_redirects", "5"}, {"http_low_speed_time", "0.25"}, {"http_max_text_bytes", "2048"}}, 0.1);
   EXPECT_EQ(net.http().limits().request_seconds, 15);
-  EXPECT_EQ(net.http().limits().max_redirects, 3);
+  EXPECT_EQ(net.http().limits().max_redirects, 5);
   EXPECT_EQ(net.http().limits().low_speed_seconds, 0.25);
-  int errors = 0;
-  for (const std::string& l : net.world().log()) errors += l.rfind("error: setting http_", 0) == 0;
-  EXPECT_EQ(errors, 2) << ::testing::PrintToString(net.world().log());
-  EXPECT_TRUE(has_line(net.world().log(),
-                       "error: setting http_request_timeout: \"soon\" is not a number from 0.001 "
-                       "to 3600; the default is used"))
-      << ::testing::PrintToString(net.world().log());
+  EXPECT_EQ(net.http().limits().max_text_bytes, 2048u);
+  EXPECT_TRUE(net.world().log().empty()) << ::testing::PrintToString(net.world().log());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class PromoWorld {
     Engine& e = world_.engine();
     e.set_trace(&trace_);
     e.log().add_sink(&trace_);
-    http_ = std::make_unique<Http>(e, HttpLimits::from_settings(world_.settings(), e.log()), latency, offline);
+    http_ = std::make_unique<Http>(e, HttpLimits::from_settings(world_.settings()), latency, offline);
     e.provide<Http>(http_.get());
     e.provide<ImageDecoder>(&decoder_);
     http_->register_embedded_handler("/", [this](const EmbeddedRequest& r) {

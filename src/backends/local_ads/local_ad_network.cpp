@@ -31,21 +31,6 @@ int slot_of(BannerPlacement p) { return p == BannerPlacement::kTopCentre ? 0 : 1
 
 std::int64_t micros(double seconds) { return std::llround(seconds * 1e6); }
 
-// A setting read as a number in [lo, hi]; the fallback after one error line when it is not.
-double number_setting(Engine& engine, const char* name, double fallback, double lo, double hi) {
-  if (!engine.settings().has(name)) return fallback;
-  std::string text = engine.settings().get(name);
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) {
-    char what[96];
-    std::snprintf(what, sizeof what, "is not a number from %g to %g; the ad network uses %g", lo, hi, fallback);
-    engine.log().error(std::string("setting ") + name + ": \"" + text + "\" " + what);
-    return fallback;
-  }
-  return v;
-}
-
 void fill_parent(UIWidget& w, int depth) {
   w.anchor_min = {0, 0};
   w.anchor_max = {1, 1};
@@ -75,12 +60,13 @@ UILabel& add_label(GameObject& o, const std::string& text, int font_size, int de
 
 LocalAdNetwork::LocalAdNetwork(Engine& engine) : engine_(engine) {}
 
-// Read in the first frame (or at the first request), when the run's log is listening.
+// Read in the first frame (or at the first request), so that settings set after the network was
+// made count; the settings checked the values when they loaded.
 void LocalAdNetwork::configure() {
   if (configured_) return;
   configured_ = true;
-  latency_us_ = micros(number_setting(engine_, "ads_latency", 0.5, 0, 3600));
-  fill_ = number_setting(engine_, "ads_fill", 1.0, 0, 1);
+  latency_us_ = micros(engine_.settings().number("ads_latency", 0.5));
+  fill_ = engine_.settings().number("ads_fill", 1.0);
 }
 
 // The views belong to the engine's world; nothing here touches it (the engine may be gone).

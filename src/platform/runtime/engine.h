@@ -132,8 +132,13 @@ class Engine {
   // Returns one line per fault.
   std::vector<std::string> validate_assets();
   // Makes a scene and every template it reaches, directly or through other templates, without
-  // waking anything: the check before a run starts. False with the first fault.
-  bool check_scene(const std::string& name, std::string* error);
+  // waking anything: the check before a run starts. False with the first fault; `objects` is
+  // given how many objects that made.
+  bool check_scene(const std::string& name, std::string* error, std::size_t* objects = nullptr);
+  // Whether the live-object cap (the setting max_live_objects) leaves room for every scene of
+  // the assets with one clone of each template it reaches, so that no scene's own clones (the
+  // match's ball) are refused; false with the usage error, naming the scene and the least cap.
+  bool check_live_object_cap(std::string* error);
 
   // ---- time ----
   double time() const { return scaled_time_us_ / 1e6; }             // scaled seconds
@@ -221,7 +226,7 @@ class Engine {
   void phase_end_of_frame();
   void perform_scene_load(const std::string& name);
   bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
-  std::size_t max_live_objects();
+  std::size_t max_live_objects() const;
 
   // Service plumbing.
   struct ServiceSlot {
@@ -249,7 +254,6 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::size_t live_objects_ = 0;
   std::uint64_t clone_refused_frame_ = 0;  // 1 + the frame of the last refused clone's error line
-  bool cap_setting_reported_ = false;
   std::uint64_t next_seq_ = 1;
   // Every live component in phase order (execution order, then creation order).
   std::vector<Component*> ordered_;

@@ -184,19 +184,10 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
   return root;
 }
 
-std::size_t Engine::max_live_objects() {
+std::size_t Engine::max_live_objects() const {
   const Settings* settings = service<Settings>();
-  std::string text = settings ? settings->get("max_live_objects") : std::string();
-  if (text.empty()) return kDefaultMaxLiveObjects;
-  std::size_t cap = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), cap);
-  if (ec == std::errc() && end == text.data() + text.size() && cap > 0) return cap;
-  if (!cap_setting_reported_) {
-    cap_setting_reported_ = true;
-    log_.error("setting max_live_objects: \"" + text + "\" is not a positive whole number; " +
-               std::to_string(kDefaultMaxLiveObjects) + " is used");
-  }
-  return kDefaultMaxLiveObjects;
+  double cap = settings ? settings->number("max_live_objects", kDefaultMaxLiveObjects) : kDefaultMaxLiveObjects;
+  return static_cast<std::size_t>(cap);
 }
 
 void Engine::destroy(GameObject* object, double delay) {

@@ -91,7 +91,7 @@ std::vector<std::string> Engine::validate_assets() {
   return faults;
 }
 
-bool Engine::check_scene(const std::string& name, std::string* error) {
+bool Engine::check_scene(const std::string& name, std::string* error, std::size_t* objects) {
   if (!assets().scene_exists(name)) {
     if (error) *error = "scene \"" + name + "\" does not exist";
     return false;
@@ -101,6 +101,7 @@ bool Engine::check_scene(const std::string& name, std::string* error) {
   if (!desc) return false;
   SceneBuilder scene(*this, name, desc->file);
   if (!scene.build(desc->roots, made, error)) return false;
+  std::size_t count = made.size();
   SceneBuilder::discard(made);
   // Each template the scene names, then each one those name, until none is new.
   std::vector<std::string> reached = scene.templates_named();
@@ -109,11 +110,36 @@ bool Engine::check_scene(const std::string& name, std::string* error) {
     if (!t) return false;
     SceneBuilder templ(*this, reached[i], t->file);
     if (!templ.build(t->roots, made, error)) return false;
+    count += made.size();
     SceneBuilder::discard(made);
     for (const std::string& next : templ.templates_named())
       if (std::find(reached.begin(), reached.end(), next) == reached.end()) reached.push_back(next);
   }
+  if (objects) *objects = count;
   return true;
+}
+
+bool Engine::check_live_object_cap(std::string* error) {
+  // The most any scene of the assets needs; a scene that cannot be made needs nothing (the run
+  // that reaches it reports that instead).
+  std::size_t most = 0;
+  std::string largest;
+  for (const std::string& name : assets().scene_names()) {
+    std::size_t objects = 0;
+    if (check_scene(name, nullptr, &objects) && objects > most) {
+      most = objects;
+      largest = name;
+    }
+  }
+  const std::size_t cap = max_live_objects();
+  if (cap >= most) return true;
+  if (error) {
+    const SettingRule* rule = setting_rule("max_live_objects");
+    *error = "setting max_live_objects: " + std::to_string(cap) + " is below " + std::to_string(most) +
+             ", the objects scene \"" + largest + "\" makes with one clone of each template it reaches: allowed is " +
+             SettingRule{rule->name, rule->kind, static_cast<double>(most), rule->high}.allowed();
+  }
+  return false;
 }
 
 }  // namespace flick

@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -139,9 +141,7 @@ struct SettingValue {
   std::optional<std::string> text;  // nothing: no such setting (the fault is recorded)
   // The fault line for a setting whose text is not of the field's kind.
   std::string wrong(const char* expected) const {
-    std::string shown = *text;
-    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
-    return "setting \"" + name + "\" is \"" + shown + "\", expected " + expected;
+    return "setting \"" + name + "\" is " + quoted_text(*text, 40) + ", expected " + expected;
   }
 };
 
@@ -159,15 +159,6 @@ std::optional<SettingValue> setting_value(const Json& j, LoadContext& ctx) {
   v.name = it->get<std::string>();
   v.text = ctx.setting(v.name);
   if (!v.text) ctx.fail("no setting named \"" + v.name + "\" in the settings file");
-  return v;
-}
-
-// A decimal number written in a setting, the whole text.
-std::optional<double> decimal(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
   return v;
 }
 
@@ -217,11 +208,10 @@ const char* FieldCodec<int>::kind() { return "int"; }
 void FieldCodec<int>::load(int& out, const Json& j, LoadContext& ctx) {
   if (auto s = setting_value(j, ctx)) {
     if (!s->text) return;
-    int v = 0;
-    const std::string& t = *s->text;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return ctx.fail(s->wrong("an integer"));
-    out = v;
+    auto v = parse_whole(*s->text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+      return ctx.fail(s->wrong("an integer"));
+    out = static_cast<int>(*v);
     return;
   }
   if (!j.is_number_integer()) return ctx.fail("expected an integer, got " + json_ops::describe(j));
@@ -236,7 +226,7 @@ const char* FieldCodec<float>::kind() { return "float"; }
 void FieldCodec<float>::load(float& out, const Json& j, LoadContext& ctx) {
   if (auto s = setting_value(j, ctx)) {
     if (!s->text) return;
-    auto v = decimal(*s->text);
+    auto v = parse_decimal(*s->text);
     if (!v || !in_float_range(*v)) return ctx.fail(s->wrong("a number"));
     out = static_cast<float>(*v);
     return;
@@ -251,8 +241,8 @@ const char* FieldCodec<double>::kind() { return "double"; }
 void FieldCodec<double>::load(double& out, const Json& j, LoadContext& ctx) {
   if (auto s = setting_value(j, ctx)) {
     if (!s->text) return;
-    auto v = decimal(*s->text);
-    if (!v || !std::isfinite(*v)) return ctx.fail(s->wrong("a number"));
+    auto v = parse_decimal(*s->text);
+    if (!v) return ctx.fail(s->wrong("a number"));
     out = *v;
     return;
   }
