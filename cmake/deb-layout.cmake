@@ -3,6 +3,8 @@
 #
 # - The game goes to /usr/games, where Debian keeps games (cmake --install keeps bin/: a prefix's
 #   bin is what is on PATH). The game finds its assets and modules the same from either.
+# - /etc/flickgame: the publisher's settings.json, shipped as {} (it changes nothing), beside the
+#   example that lists every setting (a conffile each: cmake/install.cmake).
 # - Depends: what dpkg-shlibdeps reads from each package's ELF files
 #   (CPACK_FLICK_SHLIBDEPS_FILES, COMPONENT:PATH), after what is listed by hand.
 set(flick_stage "${CPACK_TEMPORARY_DIRECTORY}")
@@ -10,6 +12,11 @@ set(flick_stage "${CPACK_TEMPORARY_DIRECTORY}")
 file(MAKE_DIRECTORY "${flick_stage}/game/usr/games")
 file(RENAME "${flick_stage}/game/usr/bin/flickgame" "${flick_stage}/game/usr/games/flickgame")
 file(REMOVE_RECURSE "${flick_stage}/game/usr/bin")
+
+file(MAKE_DIRECTORY "${flick_stage}/game/etc/flickgame")
+file(WRITE "${flick_stage}/game/etc/flickgame/settings.json" "{}\n")
+file(RENAME "${flick_stage}/game/usr/share/doc/flickgame/settings.json.example"
+     "${flick_stage}/game/etc/flickgame/settings.json.example")
 
 # dpkg-shlibdeps wants to run where a debian/control file is; it reads nothing from it.
 set(flick_shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/flick-shlibdeps")

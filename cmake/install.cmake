@@ -9,8 +9,9 @@
 #   P/share/icons/hicolor/{NxN,scalable}/apps/   the icon
 #   P/share/metainfo/ID.metainfo.xml             the AppStream entry
 #   P/share/man/man6/flickgame.6.gz              the manual page
-#   P/share/doc/flickgame/                       copyright, changelog.gz
-#   -                                            /etc/flickgame/settings.json, the publisher's (a conffile)
+#   P/share/doc/flickgame/                       copyright, changelog.gz, settings.json.example
+#   -                                            /etc/flickgame/settings.json ({}) and settings.json.example
+#                                                beside it, the publisher's (conffiles, kept on upgrade)
 #   P/bin/flickgame-services                     the leaderboard service (its own package)
 #   P/share/flickgame-services/services.json     its boards and achievements (--config)
 #   P/share/man/man1/flickgame-services.1.gz, P/share/doc/flickgame-services/
@@ -114,6 +115,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/linux/icons/ DESTINATION ${CMA
 install(FILES ${FLICK_PACKAGING_DIR}/${FLICK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         COMPONENT game)
 install(FILES ${FLICK_PACKAGING_DIR}/flickgame.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+# Every setting a publisher may set, with its default: copied to /etc/flickgame/settings.json and cut
+# down to what they change (the game reads /etc/flickgame whatever the prefix). The package puts it
+# beside its own /etc/flickgame/settings.json.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/settings.json.example DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flickgame
+        COMPONENT game)
 
 # The service.
 install(TARGETS flickgame-services RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT services)
@@ -156,6 +162,10 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME flickgame)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_FLICK_GAME_DEPENDS "libgl1, libegl1, fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-utils")
+# The publisher's settings: dpkg keeps an edited conffile on upgrade (and asks before replacing it
+# when the package's own copy changed).
+file(WRITE ${FLICK_PACKAGING_DIR}/game/conffiles "/etc/flickgame/settings.json\n/etc/flickgame/settings.json.example\n")
+set(CPACK_DEBIAN_GAME_PACKAGE_CONTROL_EXTRA ${FLICK_PACKAGING_DIR}/game/conffiles)
 set(CPACK_DEBIAN_GAME_DESCRIPTION
     "flick-football game: swipe the ball into the goal
 TOP BINS is a 3D football game played with one finger (or the mouse): swipe

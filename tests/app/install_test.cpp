@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -333,6 +334,9 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
   ProcessResult control = run_process("dpkg-deb -I '" + p.game + "'");
   EXPECT_EQ(control.output.find("postinst"), std::string::npos) << control.output;
   EXPECT_EQ(control.output.find("postrm"), std::string::npos) << control.output;
+  // The publisher's settings are conffiles, so that an upgrade keeps an edit.
+  ProcessResult conffiles = run_process("dpkg-deb -I '" + p.game + "' conffiles");
+  EXPECT_EQ(conffiles.output, "/etc/flickgame/settings.json\n/etc/flickgame/settings.json.example\n");
 
   // Unpacked where dpkg would put them, under a root of their own.
   std::string root = dir.file("root");
@@ -347,6 +351,8 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
         "usr/share/metainfo/com.marlwoods.qvt.metainfo.xml", "usr/share/doc/flickgame/copyright",
         "usr/bin/flickgame-services", "usr/share/doc/flickgame-services/copyright"})
     EXPECT_TRUE(fs::is_regular_file(root + "/" + file)) << file;
+  EXPECT_EQ(read_text_file(root + "/etc/flickgame/settings.json"), "{}\n");
+  EXPECT_NE(read_text_file(root + "/etc/flickgame/settings.json.example").find("\"store_key\""), std::string::npos);
   EXPECT_FALSE(fs::exists(root + "/usr/bin/flickgame")) << "a game lives in /usr/games";
   EXPECT_FALSE(fs::exists(root + "/usr/share/flickgame")) << "its data in /usr/share/games/flickgame";
   expect_desktop_files_validate(root + "/usr/share");
@@ -377,6 +383,101 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
                   " --seconds 0.5 --prefs :memory: --network-country us --screenshot '" + shot + "'");
   EXPECT_EQ(window.exit_code, 0) << window.output;
   EXPECT_GT(png_size(shot).first, 0) << window.output;
+}
+
+// A scratch dpkg database and root of its own, for installing packages as a system would.
+class ScratchDpkg {
+ public:
+  explicit ScratchDpkg(const std::string& root) : root_(root) {
+    fs::create_directories(root + "/var/lib/dpkg/updates");
+    fs::create_directories(root + "/var/lib/dpkg/info");
+    std::ofstream(root + "/var/lib/dpkg/status").flush();
+    std::ofstream(root + "/var/lib/dpkg/available").flush();
+  }
+  // The packages' dependencies are not in the scratch database: they are the host's.
+  ProcessResult install(const std::string& deb) {
+    return run_process("dpkg --instdir='" + root_ + "' --admindir='" + root_ + "/var/lib/dpkg' --log=/dev/null " +
+                       "--force-depends --force-not-root -i '" + deb + "'");
+  }
+  std::string installed_version(const std::string& package) {
+    ProcessResult r = run_process("dpkg-query --admindir='" + root_ + "/var/lib/dpkg' -W -f='${Version}' " + package);
+    return r.exit_code == 0 ? r.output : "";
+  }
+
+ private:
+  std::string root_;
+};
+
+// The next version of a package: the same files, one shipped file changed (EDIT on the unpacked
+// tree), a higher version in its control file.
+std::string next_version(TempDir& dir, const std::string& deb, const std::string& version,
+                         const std::function<void(const std::string&)>& edit) {
+  std::string raw = dir.file("next");
+  EXPECT_EQ(run_process("dpkg-deb -R '" + deb + "' '" + raw + "'").exit_code, 0);
+  std::string control = read_text_file(raw + "/DEBIAN/control");
+  const std::string old_line = "Version: " + std::string(game_version()) + "\n";
+  EXPECT_NE(control.find(old_line), std::string::npos) << control;
+  control.replace(control.find(old_line), old_line.size(), "Version: " + version + "\n");
+  std::ofstream(raw + "/DEBIAN/control") << control;
+  edit(raw);
+  EXPECT_EQ(run_process("cd '" + raw + "' && find usr -type f -exec md5sum {} + > DEBIAN/md5sums").exit_code, 0);
+  std::string next = dir.file("next.deb");
+  ProcessResult built = run_process("dpkg-deb --root-owner-group -b '" + raw + "' '" + next + "'");
+  EXPECT_EQ(built.exit_code, 0) << built.output;
+  return next;
+}
+
+// A publisher's /etc/flickgame/settings.json survives an upgrade and still wins over the shipped
+// settings, which the upgrade replaced: version N installed into a scratch dpkg root, the file
+// edited, N+1 installed over it.
+TEST(DebianPackage, AnUpgradeKeepsThePublishersSettingsAndTheyStayInEffect) {
+  if (!can_build_packages()) GTEST_SKIP() << "dpkg-deb, dpkg-shlibdeps or file is not installed: no package is built";
+  TempDir dir;
+  Packages p = build_packages(dir);
+  ASSERT_FALSE(p.game.empty()) << p.output;
+  const std::string next = std::string(game_version()) + "+1";
+  // N+1 ships another default for the setting the publisher sets.
+  std::string upgrade = next_version(dir, p.game, next, [](const std::string& raw) {
+    const std::string shipped = raw + "/usr/share/games/flickgame/assets/settings.json";
+    std::string text = read_text_file(shipped);
+    const std::string from = "\"https://flickgame.example/privacy\"";
+    ASSERT_NE(text.find(from), std::string::npos) << text;
+    text.replace(text.find(from), from.size(), "\"https://next.example/privacy\"");
+    std::ofstream(shipped) << text;
+  });
+
+  const std::string root = dir.file("root");
+  ScratchDpkg dpkg(root);
+  ProcessResult first = dpkg.install(p.game);
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const std::string conffile = root + "/etc/flickgame/settings.json";
+  EXPECT_EQ(read_text_file(conffile), "{}\n");
+  EXPECT_TRUE(fs::is_regular_file(root + "/etc/flickgame/settings.json.example"));
+  const std::string edit = "{\"url_privacy_page\": \"https://publisher.example/privacy\"}\n";
+  std::ofstream(conffile) << edit;
+
+  ProcessResult second = dpkg.install(upgrade);
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_EQ(dpkg.installed_version("flickgame"), next);
+  EXPECT_EQ(read_text_file(conffile), edit) << second.output;
+  EXPECT_NE(read_text_file(root + "/usr/share/games/flickgame/assets/settings.json").find("next.example"),
+            std::string::npos)
+      << "the shipped settings are N+1's";
+
+  // The upgraded game, reading that root's /etc: the consent screen's Privacy Policy opens the
+  // publisher's page, not N+1's default.
+  fs::create_directories(dir.file("home"));
+  const std::string input = dir.file("links.input"), trace = dir.file("trace.txt");
+  std::ofstream(input) << "5 click UI_0_ALL/UI_CHECKING_GDPR/Privacy\n";
+  ProcessResult run = run_process("cd '" + dir.path() + "' && " + desktop_env(root + "/usr", dir.file("home")) +
+                                  "FLICK_SYSTEM_CONFIG_DIR='" + root + "/etc/flickgame' '" + root +
+                                  "/usr/games/flickgame' --headless --prefs :memory: --network-country de --seconds 6 "
+                                  "--input '" +
+                                  input + "' --trace '" + trace + "'");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string events = read_text_file(trace);
+  EXPECT_NE(events.find(" url https://publisher.example/privacy\n"), std::string::npos) << events;
+  EXPECT_EQ(events.find("next.example"), std::string::npos) << events;
 }
 
 }  // namespace
