@@ -262,6 +262,36 @@ TEST_F(Installed, APublishersServiceServesTheWholePromotionContentFromItsFolder)
   EXPECT_GE(pictures, 2) << "the house ad's picture and the feed's: " << read_text_file(trace);
 }
 
+// Every option a program's --help lists is in its manual page (packaging/man/), so that the page
+// keeps up with the command line.
+TEST(ManualPages, NameEveryOptionTheirProgramTakes) {
+  struct Page {
+    std::string program, page;
+  };
+  const Page pages[] = {{FLICKGAME_BINARY, "flickgame.6"},
+                        {FLICK_BUILD_DIR "/server/flickgame-services", "flickgame-services.1"}};
+  for (const Page& p : pages) {
+    ProcessResult help = run_process("'" + p.program + "' --help");
+    ASSERT_EQ(help.exit_code, 0) << help.output;
+    std::string page = read_text_file(FLICK_SOURCE_DIR "/packaging/man/" + p.page);
+    ASSERT_FALSE(page.empty()) << p.page;
+    // The page writes each "-" of an option as "\-".
+    for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+    std::istringstream lines(help.output);
+    std::string line;
+    int options = 0;
+    while (std::getline(lines, line)) {
+      std::size_t start = line.find("--");
+      if (start == std::string::npos || line.find_first_not_of(" -h,") < start) continue;
+      std::size_t end = line.find_first_of(" =", start);
+      std::string option = line.substr(start, end - start);
+      ++options;
+      EXPECT_NE(page.find(option), std::string::npos) << option << " is not in packaging/man/" << p.page;
+    }
+    EXPECT_GT(options, 3) << help.output;
+  }
+}
+
 // The Debian packages, built with CPack from this build into a folder of their own.
 struct Packages {
   std::string game, services, output;
