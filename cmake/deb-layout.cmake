@@ -7,6 +7,8 @@
 #   example that lists every setting (a conffile each: cmake/install.cmake).
 # - Depends: what dpkg-shlibdeps reads from each package's ELF files
 #   (CPACK_FLICK_SHLIBDEPS_FILES, COMPONENT:PATH), after what is listed by hand.
+# - Those ELF files, already stripped by CPack, lose the compiler's .comment section too, as
+#   Debian's own packages do.
 set(flick_stage "${CPACK_TEMPORARY_DIRECTORY}")
 
 file(MAKE_DIRECTORY "${flick_stage}/game/usr/games")
@@ -19,6 +21,15 @@ file(RENAME "${flick_stage}/game/usr/share/doc/flickgame/settings.json.example"
      "${flick_stage}/game/etc/flickgame/settings.json.example")
 
 # dpkg-shlibdeps wants to run where a debian/control file is; it reads nothing from it.
+find_program(flick_objcopy objcopy REQUIRED)
+foreach(entry IN LISTS CPACK_FLICK_SHLIBDEPS_FILES)
+  string(REPLACE ":" "/" file "${entry}")
+  execute_process(COMMAND ${flick_objcopy} --remove-section=.comment "${flick_stage}/${file}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "objcopy could not remove .comment from ${file}")
+  endif()
+endforeach()
+
 set(flick_shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/flick-shlibdeps")
 file(MAKE_DIRECTORY "${flick_shlibdeps_dir}/debian")
 file(WRITE "${flick_shlibdeps_dir}/debian/control" "")
