@@ -23,7 +23,6 @@ namespace flick {
 
 namespace {
 
-
 bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -32,7 +31,6 @@ bool read_file(const std::string& path, std::string& out) {
   out = ss.str();
   return true;
 }
-
 
 // The length of the frame that starts now: one period of the engine's target frame rate as it
 // stands at the frame's start (60 when the game asks for none), in whole microseconds.

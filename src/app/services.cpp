@@ -108,9 +108,9 @@ Http& RunServices::compose_play(ServiceList& list, Engine& engine) {
     list.add_kept<SystemLinkHandler>(ServicePlace::kLinkHandler, *links_);
   }
   // Downloads: on the virtual clock they complete after --net-latency, on the real clock when done.
-  Http& http = list.add<Http>(ServicePlace::kHttp,
-                              std::make_unique<Http>(engine, HttpLimits::from_settings(settings),
-                                                     virtual_clock ? o.net_latency : -1, o.offline));
+  Http& http =
+      list.add<Http>(ServicePlace::kHttp, std::make_unique<Http>(engine, HttpLimits::from_settings(settings),
+                                                                 virtual_clock ? o.net_latency : -1, o.offline));
   serve_promotion_content(http, o.assets);
   list.add_kept<PlayServices>(ServicePlace::kPlayServices, play_services(http, engine), [this] { play_->detach(); });
   if (reported_prefs_) reported_prefs_->report_to(&engine.log());
