@@ -54,8 +54,8 @@ bool set(const char* variable) {
   return value && *value;
 }
 
-// The game's badge as the window's icon. A badge that cannot be read is one error line; the
-// window keeps the desktop's default icon.
+// The game's badge as the played window's icon. A badge that cannot be read is one error line;
+// the window keeps the desktop's default icon.
 constexpr const char* kIconFile = "textures/logo.png";
 
 void set_window_icon(Engine& engine, SdlWindow& window) {
@@ -98,7 +98,8 @@ bool WindowPresenter::add_services(Engine& engine, ServiceList& list) {
   overlay_ = &list.add<DebugGui>(ServicePlace::kDebugOverlay,
                                  std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui()));
   list.add<SdlAudio>(ServicePlace::kAudio, std::make_unique<SdlAudio>(engine));
-  set_window_icon(engine, *window_);
+  // A screenshot's window is never shown: only a played one needs the icon.
+  if (options_.screenshot.empty()) set_window_icon(engine, *window_);
   engine.log().info("window: " + window_->driver() + ", " + gl + ", msaa " + std::to_string(ro.samples) +
                     (ro.samples == 0 && ro.fxaa && ro.render_scale >= 1 ? ", fxaa" : "") +
                     (ro.samples == 0 && ro.render_scale < 1 ? ", scale " + scale_text(ro.render_scale) : ""));
