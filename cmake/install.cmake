@@ -14,6 +14,7 @@
 #                                                beside it, the publisher's (conffiles, kept on upgrade)
 #   P/bin/flickgame-services                     the leaderboard service (its own package)
 #   P/share/flickgame-services/services.json     its boards and achievements (--config)
+#   P/share/flickgame-services/redis.conf        a durable Redis for it (append-only file)
 #   P/share/man/man1/flickgame-services.1.gz, P/share/doc/flickgame-services/
 #
 # The game finds its assets and modules from its own folder (../share/games/flickgame/assets and
@@ -123,8 +124,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/settings.json.example DESTINATION 
 
 # The service.
 install(TARGETS flickgame-services RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT services)
-install(FILES ${PROJECT_SOURCE_DIR}/server/services.json DESTINATION ${CMAKE_INSTALL_DATADIR}/flickgame-services
-        COMPONENT services)
+install(FILES ${PROJECT_SOURCE_DIR}/server/services.json ${PROJECT_SOURCE_DIR}/server/redis.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/flickgame-services COMPONENT services)
 install(FILES ${FLICK_PACKAGING_DIR}/flickgame-services.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT services)
 

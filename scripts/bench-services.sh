@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # bench-services.sh [BUILD_DIR] [PLAYERS] [SECONDS] — loads flickgame-services on loopback, once on each storage
-# engine: PLAYERS players (default 100000) are preloaded, then 16 clients ask ranks for SECONDS (default 10), then
-# 16 clients submit scores for as long. Redis runs on a free loopback port with nothing saved, and everything
-# started here is stopped here. Prints the machine's core count and one line per measurement.
+# engine in one run: PLAYERS players (default 1000000) are filled straight into the store through the library
+# (not through HTTP), then 16 clients ask ranks for SECONDS (default 10), then 16 clients submit scores for as
+# long. Redis runs from server/redis.conf (its append-only file, as the README starts it) on a free loopback port,
+# and everything started here is stopped here. Prints the machine's core count, the load average before each
+# engine's measurements, and one line per measurement.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-PLAYERS="${2:-100000}"
+PLAYERS="${2:-1000000}"
 SECONDS_EACH="${3:-10}"
 SERVER="$BUILD/server/flickgame-services"
 LOAD="$BUILD/server/flickgame-services-load"
@@ -55,19 +57,23 @@ measure() {
   done
 }
 
-echo "cores: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg); players: $PLAYERS; 16 clients, ${SECONDS_EACH} s each"
+load_average() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+
+echo "cores: $(nproc); $(load_average); players: $PLAYERS; 16 clients, ${SECONDS_EACH} s each"
 
 echo "== sqlite (WAL file)"
 "$LOAD" preload --storage "sqlite:$WORK/services.sqlite3" --config "$CONFIG" --players "$PLAYERS" --threads 1 \
   --tokens "$WORK/tokens"
 start_server "sqlite:$WORK/services.sqlite3"
+echo "   $(load_average)"
 measure
 stop_last
 
 echo "== redis"
 REDIS_PORT="$(free_port)"
-redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --daemonize no --loglevel warning \
-  --dir "$WORK" >/dev/null &
+mkdir "$WORK/redis"
+redis-server "$ROOT/server/redis.conf" --port "$REDIS_PORT" --dir "$WORK/redis" --daemonize no --loglevel warning \
+  >/dev/null &
 PIDS+=($!)
 for _ in $(seq 100); do
   if redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1; then break; fi
@@ -77,5 +83,7 @@ done
   --tokens "$WORK/tokens"
 REDIS_PID="${PIDS[-1]}"
 start_server "redis://127.0.0.1:$REDIS_PORT"
+echo "   $(load_average)"
 measure "$REDIS_PID"
 stop_last
+echo "done; $(load_average)"

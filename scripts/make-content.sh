@@ -24,7 +24,7 @@ set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 export PYTHONDONTWRITEBYTECODE=1  # nothing but the outputs is written
 STEPS=(make-stadium.py make-models.py make-textures.py make-startup-scenes.py make-footballer.py
-       make-lobby-scene.py make-ads.py make-icons.py make-promotion-content.py make-audio.sh)
+       make-lobby-scene.py make-ads.py make-icons.py make-promotion-content.py make-name-table.py make-audio.sh)
 for step in "${STEPS[@]}"; do
   case $step in
     *.py) python3 "$HERE/$step" "$@" ;;

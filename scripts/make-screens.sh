@@ -71,7 +71,15 @@ shot() {
 # A store that has played one match: its best score is on the embedded board, among made-up players.
 STORE="$WORK/store"
 mkdir -p "$STORE"
-"$SERVICES" --listen 127.0.0.1:0 --config "$ROOT/assets/services.json" \
+# Twelve made-up players sign in from one address, past the config's per-address limits: the seeding server's
+# copy of the config has them off.
+python3 - "$ROOT/assets/services.json" "$WORK/services.json" <<'PY'
+import json, sys
+config = json.load(open(sys.argv[1]))
+config.update(sign_ins_per_minute=0, new_players_per_hour=0)
+json.dump(config, open(sys.argv[2], "w"))
+PY
+"$SERVICES" --listen 127.0.0.1:0 --config "$WORK/services.json" \
   --storage "sqlite:$STORE/prefs-services.sqlite3" >"$WORK/services.log" 2>&1 &
 SERVER_PID=$!
 for _ in $(seq 100); do

@@ -1,6 +1,7 @@
 // flickgame-services — the leaderboard and achievement service over HTTP/JSON.
 //
 //   flickgame-services --listen 127.0.0.1:8080 --storage sqlite:/var/lib/flick/services.sqlite3 --config FILE
+//   flickgame-services admin remove-player ID --config FILE --storage ADDRESS   (admin_command.h)
 //
 // Every request goes to the same Dispatcher the game can run in-process; this program adds the socket, a thread
 // pool, and the per-player submission limit from the config file. With --listen HOST:0 the system picks the port;
@@ -16,8 +17,10 @@
 #include <iostream>
 #include <thread>
 
+#include "admin_command.h"
 #include "services/content_folder.h"
 #include "services/dispatcher.h"
+#include "services/storage_address.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ void serve(const Dispatcher& dispatcher, const ContentFolder* content, const htt
   request.path = in.target.empty() ? in.path : in.target;
   for (const auto& [name, value] : in.headers) request.headers.emplace_back(name, value);
   request.body = in.body;
+  request.client_address = in.remote_addr;
   Response response = content && is_content_path(request.path) ? content->handle(request) : dispatcher.handle(request);
   out.status = response.status;
   for (const auto& [name, value] : response.headers) out.set_header(name, value);
@@ -44,6 +48,8 @@ void serve(const Dispatcher& dispatcher, const ContentFolder* content, const htt
 }  // namespace
 
 int main(int argc, char** argv) {
+  // flickgame-services admin …: the operator's commands (admin_command.h).
+  if (argc > 1 && std::string_view(argv[1]) == "admin") return run_admin(argc - 1, argv + 1);
   CLI::App app{"flickgame-services: the leaderboard and achievement service"};
   std::string listen = "127.0.0.1:8080";
   std::string storage_address = "sqlite::memory:";
@@ -58,6 +64,9 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   app.add_option("--threads", threads, "worker threads (each serves one connection at a time)")
       ->check(CLI::Range(1, 1024));
+  StorageOptions storage_options;
+  app.add_flag("--allow-volatile-redis", storage_options.allow_volatile_redis,
+               "accept a Redis without appendonly yes (a restart of it loses acknowledged scores)");
   CLI11_PARSE(app, argc, argv);
 
   std::size_t colon = listen.rfind(':');
@@ -76,13 +85,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<Storage> storage;
   try {
     config = load_config(config_path);
-    storage = open_storage(storage_address);
+    storage_options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    storage = open_storage(storage_address, storage_options);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << "\n";
     return 2;
   }
   DispatcherOptions options;
   options.submissions_per_minute = config.submissions_per_minute;
+  options.sign_ins_per_minute = config.sign_ins_per_minute;
+  options.new_players_per_hour = config.new_players_per_hour;
   options.error_log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   Dispatcher dispatcher(config, *storage, options);
 

@@ -1,5 +1,8 @@
 #include "services/dispatcher.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -11,7 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kWindowSeconds = 60;
+constexpr int kMinute = 60;
+constexpr int kHour = 3600;
 
 Response json_response(int status, const json& body) {
   Response r;
@@ -111,11 +115,34 @@ json entry_json(const std::string& board, const Entry& e) {
   json j = {{"board", board}, {"player_id", e.player_id}, {"display_name", e.display_name}};
   j["score"] = e.score ? json(*e.score) : json(nullptr);
   j["rank"] = e.rank ? json(*e.rank) : json(nullptr);
+  j["players"] = e.players;
   return j;
 }
 
 json board_json(const BoardConfig& b) {
   return {{"id", b.id}, {"name", b.name}, {"min", b.min_score}, {"max", b.max_score}};
+}
+
+// The address the per-address limits count by: IPv4 as it is, IPv6 by its /64 (one subscriber's share, which a
+// client can move about in at will), an IPv4-mapped IPv6 address as the IPv4 one; "" for none.
+std::string address_group(const std::string& address) {
+  in6_addr v6{};
+  if (address.empty() || ::inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
+  static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  char text[INET6_ADDRSTRLEN] = {};
+  if (std::equal(kMapped, kMapped + 12, v6.s6_addr)) {
+    ::inet_ntop(AF_INET, v6.s6_addr + 12, text, sizeof text);
+    return text;
+  }
+  std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+  ::inet_ntop(AF_INET6, &v6, text, sizeof text);
+  return std::string(text) + "/64";
+}
+
+Response too_many(const std::string& message, std::int64_t wait) {
+  Response r = error_response(429, message);
+  r.headers.emplace_back("Retry-After", std::to_string(wait));
+  return r;
 }
 
 // Thrown when a route is known but answers another method.
@@ -137,10 +164,12 @@ Response Dispatcher::handle(const Request& request) const {
   if (request.body.size() > kMaxBody) return error_response(413, "the body is larger than 4096 bytes");
   try {
     return route(request);
+  } catch (const LimitError& e) {
+    return too_many(e.what(), e.retry_after());
   } catch (const ServiceError& e) {
     return error_response(e.status(), e.what());
   } catch (const StorageError& e) {
-    if (options_.error_log) options_.error_log(std::string("error: storage: ") + e.what());
+    if (options_.error_log && !e.reported()) options_.error_log(std::string("error: storage: ") + e.what());
     return error_response(503, "the service's storage is unavailable");
   }
 }
@@ -153,15 +182,33 @@ Response Dispatcher::route(const Request& request) const {
     if (m == method) return true;
     throw WrongMethod{method};
   };
-  auto player = [&] { return service_.authenticate(bearer_token(request.headers)); };
+  auto player = [&] { return service_.authenticate(bearer_token(request.headers), now()); };
   try {
     if (!t.versioned) throw ServiceError(404, "no such route (the API is under /v1/)");
 
     // POST /v1/sign-in
     if (s.size() == 1 && s[0] == "sign-in" && only("POST")) {
       json body = body_object(request);
-      SignIn in = service_.sign_in(text_field(body, "player_id", true), text_field(body, "secret", true),
-                                   text_field(body, "display_name", false));
+      const std::string id = text_field(body, "player_id", true), secret = text_field(body, "secret", true),
+                        name = text_field(body, "display_name", false);
+      LeaderboardService::check_sign_in(id, secret, name);
+      // Well-formed sign-ins count against their address, refused ones (wrong secret) too.
+      const std::string from = address_group(request.client_address);
+      if (!from.empty() && options_.sign_ins_per_minute > 0) {
+        if (std::optional<std::int64_t> wait =
+                service_.storage().admit("sign-in:" + from, now(), options_.sign_ins_per_minute, kMinute))
+          return too_many(
+              "at most " + std::to_string(options_.sign_ins_per_minute) + " sign-ins per minute from one address",
+              *wait);
+      }
+      if (!from.empty() && options_.new_players_per_hour > 0 && !service_.storage().find_player(id)) {
+        if (std::optional<std::int64_t> wait =
+                service_.storage().admit("sign-up:" + from, now(), options_.new_players_per_hour, kHour))
+          return too_many(
+              "at most " + std::to_string(options_.new_players_per_hour) + " new players per hour from one address",
+              *wait);
+      }
+      SignIn in = service_.sign_in(id, secret, name, now());
       return json_response(200, {{"player_id", in.player_id}, {"display_name", in.display_name}, {"token", in.token}});
     }
     // GET /v1/players/me
@@ -188,42 +235,37 @@ Response Dispatcher::route(const Request& request) const {
             throw ServiceError(400, "limit must be a whole number");
         }
         json list = json::array();
-        for (const Entry& e : service_.top(board, limit)) {
+        Top top = service_.top(board, limit);
+        for (const Entry& e : top.entries) {
           json j = entry_json(board, e);
           j.erase("board");
+          j.erase("players");
           list.push_back(j);
         }
-        return json_response(200, {{"board", board}, {"entries", list}});
+        return json_response(200, {{"board", board}, {"players", top.players}, {"entries", list}});
       }
       // GET /v1/boards/BOARD/me
       if (s[2] == "me" && only("GET")) {
-        std::string id = player();
-        return json_response(200, entry_json(board, service_.entry(board, id)));
+        return json_response(200,
+                             entry_json(board, service_.entry_for_token(board, bearer_token(request.headers), now())));
       }
       // POST /v1/boards/BOARD/scores
       if (s[2] == "scores" && only("POST")) {
-        std::string id = player();
-        const BoardConfig& b = service_.board(board);
+        // The body is checked first; then the token, the limit and the best are one step of the store.
+        service_.board(board);
         json body = body_object(request);
         auto it = body.find("score");
         if (it == body.end()) throw ServiceError(400, "\"score\" is missing");
         if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<std::uint64_t>() > INT64_MAX))
           throw ServiceError(400, "\"score\" must be a whole number");
-        std::int64_t score = it->get<std::int64_t>();
-        if (score < b.min_score || score > b.max_score)
-          throw ServiceError(400, "score must be " + std::to_string(b.min_score) + " … " + std::to_string(b.max_score));
         text_field(body, "tag", false);
-        if (options_.submissions_per_minute > 0) {
-          if (std::optional<std::int64_t> wait =
-                  service_.storage().admit_submission(id, now(), options_.submissions_per_minute, kWindowSeconds)) {
-            Response r = error_response(
-                429, "at most " + std::to_string(options_.submissions_per_minute) + " submissions per minute");
-            r.headers.emplace_back("Retry-After", std::to_string(*wait));
-            return r;
-          }
-        }
-        Entry e = service_.submit(board, id, score);
-        return json_response(200, {{"board", board}, {"player_id", id}, {"score", *e.score}, {"rank", *e.rank}});
+        Entry e = service_.submit_for_token(board, bearer_token(request.headers), it->get<std::int64_t>(), now(),
+                                            options_.submissions_per_minute);
+        return json_response(200, {{"board", board},
+                                   {"player_id", e.player_id},
+                                   {"score", *e.score},
+                                   {"rank", *e.rank},
+                                   {"players", e.players}});
       }
     }
     // GET /v1/achievements

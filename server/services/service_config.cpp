@@ -5,11 +5,11 @@
 #include <set>
 #include <sstream>
 
+#include "services/storage.h"
+
 namespace flick::services {
 
 namespace {
-
-constexpr std::int64_t kLargestExactScore = std::int64_t{1} << 53;
 
 using nlohmann::json;
 
@@ -38,6 +38,14 @@ std::int64_t integer_member(const json& object, const char* name, std::int64_t f
   if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
     throw ConfigError(where + ": \"" + name + "\" is too large");
   return it->get<std::int64_t>();
+}
+
+int ranged_member(const json& object, const char* name, int fallback, int least, int most) {
+  std::int64_t value = integer_member(object, name, fallback, "config");
+  if (value < least || value > most)
+    throw ConfigError("config: \"" + std::string(name) + "\" must be " + std::to_string(least) + " … " +
+                      std::to_string(most));
+  return static_cast<int>(value);
 }
 
 std::string checked_id(const json& object, const std::string& where, std::set<std::string>& seen) {
@@ -75,11 +83,16 @@ ServiceConfig parse_config(std::string_view json_text) {
   json doc = json::parse(json_text, nullptr, false);
   if (doc.is_discarded()) throw ConfigError("the config is not valid JSON");
   if (!doc.is_object()) throw ConfigError("the config must be a JSON object");
-  only_members(doc, {"boards", "achievements", "submissions_per_minute"}, "config");
+  only_members(doc,
+               {"boards", "achievements", "submissions_per_minute", "sign_ins_per_minute", "new_players_per_hour",
+                "token_lifetime_days"},
+               "config");
   ServiceConfig config;
-  std::int64_t limit = integer_member(doc, "submissions_per_minute", 10, "config");
-  if (limit < 0 || limit > 1'000'000) throw ConfigError("config: \"submissions_per_minute\" must be 0 … 1000000");
-  config.submissions_per_minute = static_cast<int>(limit);
+  config.submissions_per_minute =
+      ranged_member(doc, "submissions_per_minute", config.submissions_per_minute, 0, 1'000'000);
+  config.sign_ins_per_minute = ranged_member(doc, "sign_ins_per_minute", config.sign_ins_per_minute, 0, 1'000'000);
+  config.new_players_per_hour = ranged_member(doc, "new_players_per_hour", config.new_players_per_hour, 0, 1'000'000);
+  config.token_lifetime_days = ranged_member(doc, "token_lifetime_days", config.token_lifetime_days, 1, 3650);
 
   std::set<std::string> board_ids;
   if (doc.contains("boards")) {
@@ -95,7 +108,7 @@ ServiceConfig parse_config(std::string_view json_text) {
       if (board.name.empty()) board.name = board.id;
       board.min_score = integer_member(b, "min", board.min_score, where);
       board.max_score = integer_member(b, "max", board.max_score, where);
-      if (board.min_score < 0 || board.max_score > kLargestExactScore)
+      if (board.min_score < 0 || board.max_score > kLargestScore)
         throw ConfigError(where + ": the score range must lie within 0 … 2^53");
       if (board.min_score > board.max_score) throw ConfigError(where + ": \"min\" is above \"max\"");
       config.boards.push_back(std::move(board));

@@ -1,12 +1,16 @@
 // service_config.h — the leaderboards and achievements a service instance knows, read from its config file.
 //
 // The file is JSON:
-//   {"boards": [{"id": "best", "name": "Best score", "min": 0, "max": 1000000000}],
+//   {"boards": [{"id": "best_score", "name": "Best score", "min": 0, "max": 3}],
 //    "achievements": [{"id": "first_goal", "name": "First goal"}],
-//    "submissions_per_minute": 10}
+//    "submissions_per_minute": 10, "sign_ins_per_minute": 10, "new_players_per_hour": 20,
+//    "token_lifetime_days": 30}
 // Ids are 1 to 64 characters of letters, digits, '_', '-' and '.'; they appear in the API's paths and in storage
 // keys. A board's score range defaults to 0 … 10^9 and must lie within 0 … 2^53 (Redis keeps scores as doubles).
-// "submissions_per_minute" (default 10) is the rate limit the server executable applies; 0 turns it off.
+// The limits are what the server executable applies, 0 turning one off: "submissions_per_minute" per player
+// (default 10), "sign_ins_per_minute" per client address (default 10) and "new_players_per_hour", the sign-ins
+// that make a new player, per client address (default 20). A sign-in's token stays valid for
+// "token_lifetime_days" (default 30, 1 … 3650); each sign-in makes a fresh one.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +37,9 @@ struct ServiceConfig {
   std::vector<BoardConfig> boards;
   std::vector<AchievementConfig> achievements;
   int submissions_per_minute = 10;
+  int sign_ins_per_minute = 10;
+  int new_players_per_hour = 20;
+  int token_lifetime_days = 30;
 
   // nullptr when no board or achievement has that id.
   const BoardConfig* board(std::string_view id) const;

@@ -1,7 +1,12 @@
 #include "services/sqlite_storage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <variant>
 
@@ -9,13 +14,19 @@ namespace flick::services {
 
 namespace {
 
+// Version 2 added players.token_expires and rank_tree. A file of version 0 or 1 gets both when it is opened.
+constexpr int kSchemaVersion = 2;
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
-  id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, display_name TEXT NOT NULL, token_hash TEXT);
+  id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, display_name TEXT NOT NULL, token_hash TEXT,
+  token_expires INTEGER);
 CREATE UNIQUE INDEX IF NOT EXISTS players_by_token ON players(token_hash);
 CREATE TABLE IF NOT EXISTS scores(
   board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL, PRIMARY KEY(board, player)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score, player);
+CREATE TABLE IF NOT EXISTS rank_tree(
+  board TEXT NOT NULL, node INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(board, node)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS unlocks(
   player TEXT NOT NULL, achievement TEXT NOT NULL, unlocked_at INTEGER NOT NULL,
   PRIMARY KEY(player, achievement)) WITHOUT ROWID;
@@ -26,6 +37,71 @@ CREATE INDEX IF NOT EXISTS submissions_by_player ON submissions(player, at);
 using Value = std::variant<std::string_view, std::int64_t>;
 
 constexpr int kMostFileConnections = 8;
+constexpr int kPassiveCheckpointPages = 1000;
+
+// The rank tree's root: node 2^54 covers the indexes 1 … 2^54, so every score 0 … 2^53 (index score + 1).
+constexpr std::int64_t kTreeRoot = std::int64_t{1} << 54;
+static_assert(kLargestScore + 1 < kTreeRoot);
+
+using TreeDeltas = std::map<std::int64_t, std::int64_t>;  // node → change of its count
+
+std::int64_t lowbit(std::int64_t i) { return i & -i; }
+
+void check_score(std::int64_t score) {
+  if (score < 0 || score > kLargestScore)
+    throw StorageError("sqlite: the score " + std::to_string(score) + " is outside 0 … 2^53");
+}
+
+// Adds `delta` bests at `score`: the nodes from the score's index up to the root.
+void add_to_tree(TreeDeltas& deltas, std::int64_t score, std::int64_t delta) {
+  check_score(score);
+  for (std::int64_t i = score + 1; i <= kTreeRoot; i += lowbit(i)) deltas[i] += delta;
+}
+
+// The changed nodes as a JSON array of [node, delta] for json_each.
+std::string deltas_json(const TreeDeltas& deltas) {
+  std::string out = "[";
+  for (const auto& [node, delta] : deltas) {
+    if (delta == 0) continue;
+    if (out.size() > 1) out += ',';
+    out += '[' + std::to_string(node) + ',' + std::to_string(delta) + ']';
+  }
+  return out + "]";
+}
+
+// The nodes whose counts add up to the bests at or below `score`, and the root, as a JSON array.
+std::string standing_nodes_json(std::int64_t score) {
+  check_score(score);
+  std::string out = "[" + std::to_string(kTreeRoot);
+  for (std::int64_t i = score + 1; i > 0; i -= lowbit(i)) out += ',' + std::to_string(i);
+  return out + "]";
+}
+
+// The database and the -wal and -shm files SQLite makes beside it (which take the database's mode) are the owner's
+// alone; a file made earlier under a wider umask is narrowed.
+void make_private(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw StorageError("sqlite: " + path + ": " + std::strerror(errno));
+  const bool narrowed = ::fchmod(fd, 0600) == 0;
+  const int saved = errno;
+  ::close(fd);
+  if (!narrowed) throw StorageError("sqlite: " + path + ": " + std::strerror(saved));
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = path + suffix;
+    if (::chmod(side.c_str(), 0600) != 0 && errno != ENOENT)
+      throw StorageError("sqlite: " + side + ": " + std::strerror(errno));
+  }
+}
+
+// After each commit on a file: a passive checkpoint from 1000 pages on (as SQLite's own), a truncating one from
+// the configured size on.
+int after_commit(void* truncate_pages, sqlite3* db, const char* database, int pages) {
+  if (pages >= *static_cast<const int*>(truncate_pages))
+    sqlite3_wal_checkpoint_v2(db, database, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  else if (pages >= kPassiveCheckpointPages)
+    sqlite3_wal_checkpoint_v2(db, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
 
 }  // namespace
 
@@ -111,6 +187,7 @@ class SqliteStorage::Lease {
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
   Connection* operator->() const { return connection_.get(); }
+  Connection& operator*() const { return *connection_; }
 
  private:
   SqliteStorage& owner_;
@@ -124,11 +201,100 @@ std::string text_column(sqlite3_stmt* statement, int column) {
   return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column)) : "";
 }
 
+// A transaction on a leased connection, rolled back unless committed.
+class Transaction {
+ public:
+  Transaction(SqliteStorage::Connection& connection, bool write) : connection_(connection) {
+    connection_.run(write ? "BEGIN IMMEDIATE" : "BEGIN", {});
+  }
+  ~Transaction() {
+    if (done_) return;
+    try {
+      connection_.exec("ROLLBACK");
+    } catch (const StorageError&) {
+      // The connection is broken; SQLite rolls the transaction back when it closes.
+    }
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit() {
+    connection_.run("COMMIT", {});
+    done_ = true;
+  }
+
+ private:
+  SqliteStorage::Connection& connection_;
+  bool done_ = false;
+};
+
+void apply_to_tree(SqliteStorage::Connection& c, std::string_view board, const TreeDeltas& deltas) {
+  c.run(
+      "INSERT INTO rank_tree(board, node, n) SELECT ?1, json_extract(value, '$[0]'), json_extract(value, '$[1]') "
+      "FROM json_each(?2) WHERE true ON CONFLICT(board, node) DO UPDATE SET n = n + excluded.n",
+      {board, deltas_json(deltas)});
+}
+
+Standing read_standing(SqliteStorage::Connection& c, std::string_view board, std::int64_t best) {
+  Standing standing{best, 0, 0};
+  std::int64_t at_or_below = 0;
+  c.run("SELECT node, n FROM rank_tree WHERE board = ? AND node IN (SELECT value FROM json_each(?))",
+        {board, standing_nodes_json(best)}, [&](sqlite3_stmt* s) {
+          if (sqlite3_column_int64(s, 0) == kTreeRoot)
+            standing.players = sqlite3_column_int64(s, 1);
+          else
+            at_or_below += sqlite3_column_int64(s, 1);
+        });
+  standing.better = standing.players - at_or_below;
+  return standing;
+}
+
+std::optional<std::int64_t> stored_best(SqliteStorage::Connection& c, std::string_view board,
+                                        std::string_view player_id) {
+  std::optional<std::int64_t> best;
+  c.run("SELECT score FROM scores WHERE board = ? AND player = ?", {board, player_id},
+        [&](sqlite3_stmt* s) { best = sqlite3_column_int64(s, 0); });
+  return best;
+}
+
+// Brings a file of an older version up to date, in one transaction (two processes opening it at once take turns).
+void upgrade(SqliteStorage::Connection& c) {
+  Transaction t(c, true);
+  c.exec(kSchema);
+  int version = 0;
+  c.run("PRAGMA user_version", {}, [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
+  if (version < kSchemaVersion) {
+    bool has_expiry = false;
+    c.run("SELECT name FROM pragma_table_info('players') WHERE name = 'token_expires'", {},
+          [&](sqlite3_stmt*) { has_expiry = true; });
+    // Tokens from before had no expiry: they are taken as expired, and the next sign-in makes a fresh one.
+    if (!has_expiry) c.exec("ALTER TABLE players ADD COLUMN token_expires INTEGER");
+    c.exec("DELETE FROM rank_tree");
+    std::map<std::string, TreeDeltas> trees;
+    c.run("SELECT board, score, count(*) FROM scores GROUP BY board, score", {}, [&](sqlite3_stmt* s) {
+      add_to_tree(trees[text_column(s, 0)], sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2));
+    });
+    for (const auto& [board, deltas] : trees) apply_to_tree(c, board, deltas);
+    c.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  }
+  t.commit();
+}
+
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::string& path) : path_(path), in_memory_(path == ":memory:") {
+std::unique_ptr<Storage> open_sqlite_storage(const std::string& address) {
+  constexpr std::string_view kScheme = "sqlite:";
+  if (address.rfind(kScheme, 0) != 0)
+    throw StorageError("storage \"" + address + "\": expected sqlite:PATH or sqlite::memory:");
+  std::string path = address.substr(kScheme.size());
+  if (path.empty()) throw StorageError("storage \"" + address + "\": the SQLite file is missing");
+  return std::make_unique<SqliteStorage>(path);
+}
+
+SqliteStorage::SqliteStorage(const std::string& path, SqliteOptions options)
+    : path_(path), options_(options), in_memory_(path == ":memory:") {
+  if (!in_memory_) make_private(path_);
   std::unique_ptr<Connection> first = open_connection();
-  first->exec(kSchema);
+  upgrade(*first);
   idle_.push_back(std::move(first));
   open_count_ = 1;
 }
@@ -145,8 +311,11 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::open_connection() {
   }
   auto connection = std::make_unique<Connection>(db);
   sqlite3_busy_timeout(db, 5000);
-  // NORMAL survives a crash of the server process; only a power loss can take the last commits.
-  if (!in_memory_) connection->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  if (!in_memory_) {
+    // NORMAL survives a crash of the server process; only a power loss can take the last commits.
+    connection->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=67108864;");
+    sqlite3_wal_hook(db, after_commit, &options_.wal_truncate_pages);
+  }
   return connection;
 }
 
@@ -208,47 +377,60 @@ void SqliteStorage::set_display_name(std::string_view player_id, std::string_vie
   c->run("UPDATE players SET display_name = ? WHERE id = ?", {name, player_id});
 }
 
-void SqliteStorage::replace_token(std::string_view player_id, std::string_view token_hash) {
+void SqliteStorage::replace_token(std::string_view player_id, std::string_view token_hash, std::int64_t now,
+                                  std::int64_t lifetime_seconds) {
+  // One statement: the player's one token column takes the new hash, so the one before cannot stay valid.
   std::lock_guard writing(write_mutex_);
   Lease c = borrow();
-  c->run("UPDATE players SET token_hash = ? WHERE id = ?", {token_hash, player_id});
+  c->run("UPDATE players SET token_hash = ?, token_expires = ? WHERE id = ?",
+         {token_hash, now + lifetime_seconds, player_id});
 }
 
-std::optional<std::string> SqliteStorage::player_for_token(std::string_view token_hash) {
+std::optional<std::string> SqliteStorage::player_for_token(std::string_view token_hash, std::int64_t now) {
   Lease c = borrow();
   std::optional<std::string> found;
-  c->run("SELECT id FROM players WHERE token_hash = ?", {token_hash},
+  c->run("SELECT id FROM players WHERE token_hash = ? AND token_expires > ?", {token_hash, now},
          [&](sqlite3_stmt* s) { found = text_column(s, 0); });
   return found;
 }
 
 Standing SqliteStorage::submit_best(std::string_view board, std::string_view player_id, std::int64_t score) {
-  Standing standing{score, 0};
-  {
-    std::lock_guard writing(write_mutex_);
-    Lease c = borrow();
+  check_score(score);
+  std::lock_guard writing(write_mutex_);
+  Lease c = borrow();
+  Transaction t(*c, true);
+  std::optional<std::int64_t> before = stored_best(*c, board, player_id);
+  std::int64_t best = before ? std::max(*before, score) : score;
+  if (!before || score > *before) {
     c->run(
         "INSERT INTO scores(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, player) DO UPDATE SET score = "
-        "max(score, excluded.score) RETURNING score",
-        {board, player_id, score}, [&](sqlite3_stmt* s) { standing.best = sqlite3_column_int64(s, 0); });
+        "excluded.score",
+        {board, player_id, score});
+    TreeDeltas deltas;
+    if (before) add_to_tree(deltas, *before, -1);
+    add_to_tree(deltas, score, +1);
+    apply_to_tree(*c, board, deltas);
   }
-  // The count reads on its own connection, beside other readers, after the write is committed.
-  Lease c = borrow();
-  c->run("SELECT count(*) FROM scores WHERE board = ? AND score > ?", {board, standing.best},
-         [&](sqlite3_stmt* s) { standing.better = sqlite3_column_int64(s, 0); });
+  Standing standing = read_standing(*c, board, best);
+  t.commit();
   return standing;
 }
 
 std::optional<Standing> SqliteStorage::standing(std::string_view board, std::string_view player_id) {
   Lease c = borrow();
+  Transaction t(*c, false);  // the best and the tree from one snapshot
   std::optional<Standing> found;
-  c->run(
-      "SELECT score, (SELECT count(*) FROM scores AS o WHERE o.board = s.board AND o.score > s.score) FROM scores "
-      "AS s WHERE board = ? AND player = ?",
-      {board, player_id}, [&](sqlite3_stmt* s) {
-        found = Standing{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)};
-      });
+  if (std::optional<std::int64_t> best = stored_best(*c, board, player_id)) found = read_standing(*c, board, *best);
+  t.commit();
   return found;
+}
+
+std::int64_t SqliteStorage::player_count(std::string_view board) {
+  Lease c = borrow();
+  std::int64_t players = 0;
+  c->run("SELECT n FROM rank_tree WHERE board = ? AND node = ?", {board, kTreeRoot},
+         [&](sqlite3_stmt* s) { players = sqlite3_column_int64(s, 0); });
+  return players;
 }
 
 std::vector<ScoreRow> SqliteStorage::top(std::string_view board, int count) {
@@ -259,6 +441,21 @@ std::vector<ScoreRow> SqliteStorage::top(std::string_view board, int count) {
            rows.push_back({text_column(s, 0), sqlite3_column_int64(s, 1)});
          });
   return rows;
+}
+
+bool SqliteStorage::remove_score(std::string_view board, std::string_view player_id) {
+  std::lock_guard writing(write_mutex_);
+  Lease c = borrow();
+  Transaction t(*c, true);
+  std::optional<std::int64_t> before = stored_best(*c, board, player_id);
+  if (before) {
+    c->run("DELETE FROM scores WHERE board = ? AND player = ?", {board, player_id});
+    TreeDeltas deltas;
+    add_to_tree(deltas, *before, -1);
+    apply_to_tree(*c, board, deltas);
+  }
+  t.commit();
+  return before.has_value();
 }
 
 Unlocked SqliteStorage::unlock(std::string_view player_id, std::string_view achievement, std::int64_t now) {
@@ -285,20 +482,26 @@ std::vector<UnlockRow> SqliteStorage::unlocks(std::string_view player_id) {
   return rows;
 }
 
-std::optional<std::int64_t> SqliteStorage::admit_submission(std::string_view player_id, std::int64_t now, int limit,
-                                                            int window_seconds) {
-  // Within the write lock, the count and the insert cannot be split by another thread of this process.
+std::optional<std::int64_t> SqliteStorage::admit(std::string_view subject, std::int64_t now, int limit,
+                                                 int window_seconds) {
+  // Within the write lock and one transaction, the count and the insert cannot be split by another thread or
+  // process. The table's column "player" holds the subject.
   std::lock_guard writing(write_mutex_);
   Lease c = borrow();
-  c->run("DELETE FROM submissions WHERE player = ? AND at <= ?", {player_id, now - window_seconds});
+  Transaction t(*c, true);
+  c->run("DELETE FROM submissions WHERE player = ? AND at <= ?", {subject, now - window_seconds});
   std::int64_t count = 0, oldest = now;
-  c->run("SELECT count(*), min(at) FROM submissions WHERE player = ?", {player_id}, [&](sqlite3_stmt* s) {
+  c->run("SELECT count(*), min(at) FROM submissions WHERE player = ?", {subject}, [&](sqlite3_stmt* s) {
     count = sqlite3_column_int64(s, 0);
     if (count > 0) oldest = sqlite3_column_int64(s, 1);
   });
-  if (count >= limit) return oldest + window_seconds - now;
-  c->run("INSERT INTO submissions(player, at) VALUES(?, ?)", {player_id, now});
-  return std::nullopt;
+  std::optional<std::int64_t> wait;
+  if (count >= limit)
+    wait = oldest + window_seconds - now;
+  else
+    c->run("INSERT INTO submissions(player, at) VALUES(?, ?)", {subject, now});
+  t.commit();
+  return wait;
 }
 
 }  // namespace flick::services

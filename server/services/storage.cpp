@@ -1,39 +1,45 @@
 #include "services/storage.h"
 
-#include <charconv>
-
-#include "services/redis_storage.h"
-#include "services/sqlite_storage.h"
-
 namespace flick::services {
 
-std::unique_ptr<Storage> open_storage(const std::string& address) {
-  const std::string sqlite = "sqlite:";
-  const std::string redis = "redis://";
-  if (address.rfind(sqlite, 0) == 0) {
-    std::string path = address.substr(sqlite.size());
-    if (path.empty()) throw StorageError("storage \"" + address + "\": the SQLite file is missing");
-    return std::make_unique<SqliteStorage>(path);
+std::vector<std::string> Storage::display_names(const std::vector<std::string>& player_ids) {
+  std::vector<std::string> names;
+  names.reserve(player_ids.size());
+  for (const std::string& id : player_ids) {
+    std::optional<PlayerRecord> p = find_player(id);
+    names.push_back(p ? p->display_name : "");
   }
-  if (address.rfind(redis, 0) == 0) {
-    std::string rest = address.substr(redis.size());
-    std::string prefix = "flick:";
-    std::size_t slash = rest.find('/');
-    if (slash != std::string::npos) {
-      prefix = rest.substr(slash + 1);
-      rest.resize(slash);
+  return names;
+}
+
+std::optional<TokenEntry> Storage::entry_for_token(std::string_view board, std::string_view token_hash,
+                                                   std::int64_t now) {
+  std::optional<std::string> player = player_for_token(token_hash, now);
+  if (!player) return std::nullopt;
+  TokenEntry entry;
+  entry.player_id = *player;
+  if (std::optional<PlayerRecord> p = find_player(*player)) entry.display_name = p->display_name;
+  entry.standing = standing(board, *player);
+  entry.players = entry.standing ? entry.standing->players : player_count(board);
+  return entry;
+}
+
+TokenSubmission Storage::submit_for_token(std::string_view board, std::string_view token_hash, std::int64_t now,
+                                          std::int64_t score, int limit, int window_seconds) {
+  TokenSubmission result;
+  std::optional<std::string> player = player_for_token(token_hash, now);
+  if (!player) return result;
+  result.player_id = *player;
+  if (limit > 0) {
+    if (std::optional<std::int64_t> wait = admit(*player, now, limit, window_seconds)) {
+      result.outcome = TokenSubmission::Outcome::kLimited;
+      result.retry_after = *wait;
+      return result;
     }
-    std::size_t colon = rest.rfind(':');
-    int port = 0;
-    if (colon == std::string::npos || colon == 0) throw StorageError("storage \"" + address + "\": expected HOST:PORT");
-    const char* first = rest.data() + colon + 1;
-    const char* last = rest.data() + rest.size();
-    auto [end, ec] = std::from_chars(first, last, port);
-    if (ec != std::errc() || end != last || port < 1 || port > 65535)
-      throw StorageError("storage \"" + address + "\": the port must be 1 … 65535");
-    return std::make_unique<RedisStorage>(rest.substr(0, colon), port, prefix);
   }
-  throw StorageError("storage \"" + address + "\": expected sqlite:PATH, sqlite::memory: or redis://HOST:PORT");
+  result.outcome = TokenSubmission::Outcome::kStored;
+  result.standing = submit_best(board, *player, score);
+  return result;
 }
 
 }  // namespace flick::services

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "services/storage.h"
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "services/storage_address.h"
 
 namespace flick::services::testing {
 namespace {
@@ -50,6 +53,23 @@ TEST(ServiceConfigFile, RefusesFaultsNamingThem) {
     }
   }
   EXPECT_THROW(load_config("/nonexistent/services.json"), ConfigError);
+}
+
+// A match scores one point a ball, so the shipped best-score board ends at the match's ball count (the match
+// controller's remain_ball_int): a higher score can only be forged. The two change together.
+TEST(ServiceConfigFile, TheShippedBestScoreBoardEndsAtTheMatchsBallCount) {
+  ServiceConfig config = load_config(FLICK_SERVICES_CONFIG);
+  const BoardConfig* best = config.board("best_score");
+  ASSERT_NE(best, nullptr);
+  std::ifstream scene(FLICK_MATCH_SCENE);
+  nlohmann::json match = nlohmann::json::parse(scene);
+  std::optional<std::int64_t> balls;
+  for (const auto& object : match["objects"])
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+      if (component.value("type", "") == "Game") balls = component.at("remain_ball_int").get<std::int64_t>();
+  ASSERT_TRUE(balls.has_value()) << "no Game in the match scene";
+  EXPECT_EQ(best->min_score, 0);
+  EXPECT_EQ(best->max_score, *balls);
 }
 
 TEST(StorageAddress, MalformedAddressesAreRefused) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,14 +73,16 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child() { stop(); }
 
-  // `quiet`: the child's standard output goes to /dev/null instead of the pipe.
-  bool start(const std::vector<std::string>& argv, bool quiet = false) {
+  // `quiet`: the child's standard output goes to /dev/null instead of the pipe; `with_errors`: its standard error
+  // goes to the pipe too.
+  bool start(const std::vector<std::string>& argv, bool quiet = false, bool with_errors = false) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     pid_ = ::fork();
     if (pid_ == 0) {
       int out = quiet ? ::open("/dev/null", O_WRONLY) : fds[1];
       ::dup2(out, STDOUT_FILENO);
+      if (with_errors) ::dup2(fds[1], STDERR_FILENO);
       ::close(fds[0]);
       ::close(fds[1]);
       std::vector<char*> args;
@@ -114,6 +117,16 @@ class Child {
     return true;
   }
 
+  // SIGKILL, and waits for it.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    exit_status_ = status;
+    pid_ = -1;
+  }
+
   // SIGTERM, then the exit status (SIGKILL after 5 s). -1 when it was not running.
   int stop() {
     if (pid_ > 0) {
@@ -144,39 +157,91 @@ class Child {
   int exit_status_ = -1;
 };
 
-// redis-server on 127.0.0.1 with nothing saved to disk; port() is 0 when it could not be started.
+// redis-server on 127.0.0.1; port() is 0 when it could not be started. Volatile (nothing saved), or durable: started
+// with the shipped server/redis.conf (the append-only file, flushed each second) in a folder of its own, so that it
+// can be killed and started again on the same port with its data.
 class RedisServer {
  public:
   static std::string binary() { return find_on_path("redis-server"); }
 
-  RedisServer() {
-    std::string exe = binary();
-    if (exe.empty()) return;
-    // The port is picked free and then handed to redis-server: retry if another program took it in between.
-    for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
-      int port = free_loopback_port();
-      child_ = std::make_unique<Child>();
-      child_->start({exe, "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
-                     "--daemonize", "no", "--loglevel", "warning", "--dir", "/tmp"},
-                    true);
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < deadline && child_->running()) {
-        if (port_accepts(port)) {
-          port_ = port;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (port_ == 0) child_->stop();
+  explicit RedisServer(bool durable = false) : durable_(durable) {
+    if (durable_) {
+      char folder[] = "/tmp/flickredis-XXXXXX";
+      if (!::mkdtemp(folder)) return;
+      folder_ = folder;
     }
+    // The port is picked free and then handed to redis-server: retry if another program took it in between.
+    for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt)
+      if (launch(free_loopback_port())) break;
   }
   ~RedisServer() {
     if (child_) child_->stop();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   int port() const { return port_; }
 
+  // kill -9: no chance to write anything more.
+  void kill() {
+    if (child_) child_->kill();
+  }
+  // Starts it again on the same port (a durable one reads its append-only file back); false when it does not
+  // answer PING within 10 s.
+  bool restart() {
+    if (child_) child_->stop();
+    int port = port_;
+    port_ = 0;
+    return launch(port);
+  }
+
  private:
+  bool launch(int port) {
+    std::string exe = binary();
+    if (exe.empty()) return false;
+    std::vector<std::string> argv = {exe};
+    if (durable_) {
+      argv.insert(argv.end(), {FLICK_REDIS_CONF, "--dir", folder_});
+    } else {
+      argv.insert(argv.end(), {"--save", "", "--appendonly", "no", "--dir", "/tmp"});
+    }
+    argv.insert(argv.end(),
+                {"--port", std::to_string(port), "--bind", "127.0.0.1", "--daemonize", "no", "--loglevel", "warning"});
+    child_ = std::make_unique<Child>();
+    child_->start(argv, true);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && child_->running()) {
+      if (answers_ping(port)) {
+        port_ = port;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    child_->stop();
+    return false;
+  }
+
+  // True once the server answers "+PONG" (while it reads its data back it answers LOADING).
+  static bool answers_ping(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bool ok = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      timeval timeout{1, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+      const char ping[] = "PING\r\n";
+      char reply[16] = {};
+      ok = ::send(fd, ping, sizeof ping - 1, MSG_NOSIGNAL) == sizeof ping - 1 &&
+           ::recv(fd, reply, 7, MSG_WAITALL) == 7 && std::string(reply, 7) == "+PONG\r\n";
+    }
+    ::close(fd);
+    return ok;
+  }
+
+  bool durable_;
+  std::string folder_;
   std::unique_ptr<Child> child_;
   int port_ = 0;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #include "service_processes.h"
@@ -19,7 +21,8 @@ using nlohmann::json;
 ServiceConfig test_config() {
   return parse_config(R"({
     "boards": [{"id": "best", "name": "Best score"}, {"id": "small", "min": 5, "max": 50}],
-    "achievements": [{"id": "first_goal", "name": "First goal"}, {"id": "hat_trick"}]})");
+    "achievements": [{"id": "first_goal", "name": "First goal"}, {"id": "hat_trick"}],
+    "token_lifetime_days": 2})");
 }
 
 std::string engine_name(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
@@ -64,7 +67,7 @@ class ServiceRules : public ::testing::TestWithParam<std::string> {
 
   Response call(const std::string& method, const std::string& path, const std::string& body = "",
                 const std::string& token = "") {
-    Request r{method, path, {}, body};
+    Request r{method, path, {}, body, address_};
     if (!token.empty()) r.headers.emplace_back("Authorization", "Bearer " + token);
     return dispatcher_->handle(r);
   }
@@ -101,6 +104,7 @@ class ServiceRules : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::string folder_;
   std::int64_t now_ = 1'700'000'000;
+  std::string address_;  // the client address of the requests call() makes
 };
 
 RedisServer* ServiceRules::redis_ = nullptr;
@@ -113,7 +117,10 @@ TEST_P(ServiceRules, TwoPlayersSeeEachOthersRanksAndTheBestIsKept) {
   json b = submit(bob, 45);
   EXPECT_EQ(b["rank"], 1);
   EXPECT_EQ(b["score"], 45);
-  EXPECT_EQ(get("/v1/boards/best/me", ann)["rank"], 2);
+  EXPECT_EQ(b["players"], 2);
+  json a = get("/v1/boards/best/me", ann);
+  EXPECT_EQ(a["rank"], 2);
+  EXPECT_EQ(a["players"], 2);
 
   // A lower score does not lower the best; a higher one raises it.
   json lower = submit(bob, 10);
@@ -129,6 +136,8 @@ TEST_P(ServiceRules, TwoPlayersSeeEachOthersRanksAndTheBestIsKept) {
   json none = get("/v1/boards/small/me", ann);
   EXPECT_TRUE(none["rank"].is_null());
   EXPECT_TRUE(none["score"].is_null());
+  EXPECT_EQ(none["players"], 0);
+  EXPECT_EQ(get("/v1/boards/small/top")["players"], 0);
 }
 
 TEST_P(ServiceRules, EqualBestsShareARankAndTheTopListsThem) {
@@ -144,6 +153,7 @@ TEST_P(ServiceRules, EqualBestsShareARankAndTheTopListsThem) {
   EXPECT_EQ(get("/v1/boards/best/me", tokens[3])["rank"], 4);  // 1 + the three strictly better
 
   json top = get("/v1/boards/best/top?limit=3");
+  EXPECT_EQ(top["players"], 4);  // the board's players, not the rows sent
   ASSERT_EQ(top["entries"].size(), 3u);
   EXPECT_EQ(top["entries"][0]["player_id"], "player-bbb-0002");
   EXPECT_EQ(top["entries"][0]["display_name"], "Name bbb");
@@ -315,6 +325,162 @@ TEST_P(ServiceRules, ThreadsSharingOneDispatcherLoseNothing) {
   EXPECT_EQ(top["entries"][99]["rank"], 100);
   std::string lowest = sign_in("player-0-1000", "secret-for-player-0-1000");
   EXPECT_EQ(get("/v1/boards/best/me", lowest)["rank"], kThreads * kPlayersEach);
+}
+
+TEST_P(ServiceRules, OfConcurrentSignInsOfOnePlayerExactlyOneTokenStaysValid) {
+  const std::string id = "player-kim-0011", secret = "secret-of-the-install-0011";
+  sign_in(id, secret);
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::string> tokens(kThreads);
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        // All threads start their sign-in at once.
+        --waiting;
+        while (waiting > 0) std::this_thread::yield();
+        Response r = call("POST", "/v1/sign-in", sign_in_body(id, secret));
+        if (r.status == 200) tokens[static_cast<std::size_t>(t)] = json::parse(r.body).value("token", "");
+      });
+    for (std::thread& t : threads) t.join();
+    int valid = 0;
+    for (const std::string& token : tokens) {
+      ASSERT_EQ(token.size(), 64u);
+      if (call("GET", "/v1/players/me", "", token).status == 200) ++valid;
+    }
+    EXPECT_EQ(valid, 1) << "round " << round;
+  }
+}
+
+TEST_P(ServiceRules, TokensExpireAfterTheirLifetimeAndASignInRenews) {
+  // The test config gives tokens two days.
+  constexpr std::int64_t kLifetime = 2 * 86'400;
+  const std::string id = "player-lee-0012", secret = "secret-of-the-install-0012";
+  std::string first = sign_in(id, secret);
+  submit(first, 7);
+  now_ += kLifetime - 1;
+  EXPECT_EQ(call("GET", "/v1/players/me", "", first).status, 200);
+  std::string second = sign_in(id, secret);
+  now_ += 1;
+  EXPECT_EQ(call("GET", "/v1/players/me", "", first).status, 401);
+  now_ += kLifetime - 2;
+  EXPECT_EQ(get("/v1/boards/best/me", second)["score"], 7);
+  now_ += 1;
+  for (const char* path : {"/v1/players/me", "/v1/boards/best/me", "/v1/achievements/me"})
+    EXPECT_EQ(call("GET", path, "", second).status, 401) << path;
+  EXPECT_EQ(call("POST", "/v1/boards/best/scores", R"({"score": 9})", second).status, 401);
+  // A fresh sign-in works again and finds the best kept.
+  EXPECT_EQ(get("/v1/boards/best/me", sign_in(id, secret))["score"], 7);
+}
+
+TEST_P(ServiceRules, RanksAndPlayerCountsMatchACountOfTheBestsThroughSubmissionsAndRemovals) {
+  // Straight on the store, on a board no config limits: scores over the whole range 0 … 2^53, many of them at its
+  // ends and repeated, so that ties and the largest indexes are met.
+  std::mt19937_64 random(20'240'601);
+  const std::vector<std::int64_t> picks = {0, 1, 2, 3, 1 << 20, kLargestScore - 1, kLargestScore};
+  std::map<std::string, std::int64_t> bests;
+  auto better_than = [&](std::int64_t best) {
+    std::int64_t n = 0;
+    for (const auto& [id, b] : bests) n += b > best;
+    return n;
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string id = "model-player-" + std::to_string(random() % 150);
+    std::int64_t score = i % 2 == 0 ? picks[random() % picks.size()]
+                                    : static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(kLargestScore));
+    Standing s = storage_->submit_best("wide", id, score);
+    auto [it, fresh] = bests.emplace(id, score);
+    if (!fresh) it->second = std::max(it->second, score);
+    ASSERT_EQ(s.best, it->second) << i;
+    ASSERT_EQ(s.better, better_than(s.best)) << i;
+    ASSERT_EQ(s.players, static_cast<std::int64_t>(bests.size())) << i;
+  }
+  // Take every third player off; the rest move up.
+  int n = 0;
+  for (auto it = bests.begin(); it != bests.end();) {
+    if (n++ % 3 != 0) {
+      ++it;
+      continue;
+    }
+    EXPECT_TRUE(storage_->remove_score("wide", it->first));
+    EXPECT_FALSE(storage_->remove_score("wide", it->first));
+    EXPECT_FALSE(storage_->standing("wide", it->first).has_value());
+    it = bests.erase(it);
+  }
+  for (const auto& [id, best] : bests) {
+    std::optional<Standing> s = storage_->standing("wide", id);
+    ASSERT_TRUE(s.has_value()) << id;
+    EXPECT_EQ(s->best, best) << id;
+    EXPECT_EQ(s->better, better_than(best)) << id;
+    EXPECT_EQ(s->players, static_cast<std::int64_t>(bests.size())) << id;
+  }
+  EXPECT_EQ(storage_->player_count("wide"), static_cast<std::int64_t>(bests.size()));
+  EXPECT_EQ(storage_->player_count("empty"), 0);
+  EXPECT_THROW(storage_->submit_best("wide", "model-player-x", kLargestScore + 1), StorageError);
+  EXPECT_THROW(storage_->submit_best("wide", "model-player-x", -1), StorageError);
+}
+
+TEST_P(ServiceRules, RemovingAPlayersScoresReranksTheOthers) {
+  std::string ann = sign_in("player-ann-0001", "secret-of-the-install-0001");
+  std::string bob = sign_in("player-bob-0002", "secret-of-the-install-0002");
+  submit(ann, 30);
+  submit(bob, 45);
+  submit(bob, 20, "small");
+  LeaderboardService service(config_, *storage_);
+  EXPECT_EQ(service.remove_scores("player-bob-0002"), (std::vector<std::string>{"best", "small"}));
+  EXPECT_TRUE(service.remove_scores("player-bob-0002").empty());
+  json a = get("/v1/boards/best/me", ann);
+  EXPECT_EQ(a["rank"], 1);
+  EXPECT_EQ(a["players"], 1);
+  EXPECT_TRUE(get("/v1/boards/best/me", bob)["score"].is_null());
+  EXPECT_EQ(get("/v1/boards/best/top")["entries"].size(), 1u);
+  // The player stays signed in and can score again.
+  EXPECT_EQ(submit(bob, 10)["rank"], 2);
+}
+
+TEST_P(ServiceRules, SignInsAreLimitedPerAddressAndNewPlayersPerHour) {
+  DispatcherOptions limited;
+  limited.sign_ins_per_minute = 5;
+  limited.new_players_per_hour = 3;
+  make_dispatcher(limited);
+  const std::string secret = "secret-of-the-install-0020";
+  auto attempt = [&](const std::string& address, const std::string& id) -> std::string {
+    address_ = address;
+    Response r = call("POST", "/v1/sign-in", sign_in_body(id, secret));
+    if (r.status != 429) return std::to_string(r.status);
+    EXPECT_EQ(r.headers.size(), 1u);
+    return "429 after " + (r.headers.empty() ? "?" : r.headers[0].second) + " s";
+  };
+  const std::string a = "203.0.113.7";
+  EXPECT_EQ(attempt(a, "player-new-0000"), "200");
+  EXPECT_EQ(attempt(a, "player-new-0001"), "200");
+  EXPECT_EQ(attempt(a, "player-new-0002"), "200");
+  EXPECT_EQ(attempt(a, "player-new-0003"), "429 after 3600 s");  // a fourth new player in the hour
+  EXPECT_FALSE(storage_->find_player("player-new-0003").has_value());
+  EXPECT_EQ(attempt(a, "player-new-0000"), "200");             // a known one signs in: the fifth sign-in
+  EXPECT_EQ(attempt(a, "player-new-0000"), "429 after 60 s");  // the sixth in the minute
+  EXPECT_EQ(attempt("::ffff:203.0.113.7", "player-new-0000"), "429 after 60 s");  // the same IPv4 client
+  EXPECT_EQ(attempt("198.51.100.1", "player-new-0004"), "200");                   // another address
+
+  // IPv6 counts by the /64.
+  EXPECT_EQ(attempt("2001:db8:1:2::1", "player-new-0005"), "200");
+  EXPECT_EQ(attempt("2001:db8:1:2:ffff::9", "player-new-0006"), "200");
+  EXPECT_EQ(attempt("2001:db8:1:2:ffff::9", "player-new-0007"), "200");
+  EXPECT_EQ(attempt("2001:db8:1:2:aaaa::3", "player-new-0008"), "429 after 3600 s");
+  EXPECT_EQ(attempt("2001:db8:1:3::1", "player-new-0008"), "200");
+
+  // The minute passes for sign-ins, the hour for new players.
+  now_ += 60;
+  EXPECT_EQ(attempt(a, "player-new-0000"), "200");
+  EXPECT_EQ(attempt(a, "player-new-0009"), "429 after 3540 s");
+  now_ += 3540;
+  EXPECT_EQ(attempt(a, "player-new-0009"), "200");
+
+  // Ill-formed sign-ins are refused before they count; in-process (no address) nothing is limited.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(attempt("192.0.2.1", "bad"), "400");
+  EXPECT_EQ(attempt("192.0.2.1", "player-new-0010"), "200");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(attempt("", "player-local-" + std::to_string(1000 + i)), "200");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceRules, ::testing::Values("sqlite_memory", "sqlite_file", "redis"),

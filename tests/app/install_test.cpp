@@ -142,7 +142,7 @@ TEST_F(Installed, PutsTheGameWhereADesktopFindsIt) {
   for (const char* file :
        {"bin/flickgame", "bin/flickgame-services", "lib/flickgame/libflick_window.so", "lib/flickgame/libflick_curl.so",
         "share/games/flickgame/assets/settings.json", "share/games/flickgame/assets/scenes/Opening.scene",
-        "share/flickgame-services/services.json", "share/applications/flickgame.desktop",
+        "share/flickgame-services/services.json", "share/flickgame-services/redis.conf", "share/applications/flickgame.desktop",
         "share/metainfo/com.marlwoods.qvt.metainfo.xml", "share/man/man6/flickgame.6.gz",
         "share/man/man1/flickgame-services.1.gz", "share/doc/flickgame/copyright", "share/doc/flickgame/changelog.gz",
         "share/icons/hicolor/scalable/apps/flickgame.svg"})

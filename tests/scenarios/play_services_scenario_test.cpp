@@ -12,7 +12,7 @@
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "services/dispatcher.h"
 #include "services/service_config.h"
-#include "services/storage.h"
+#include "services/sqlite_storage.h"
 #include "support/headless_run.h"
 #include "support/screenshot.h"
 
@@ -31,7 +31,7 @@ TEST(PlayServicesScenario, AnAutoplayedMatchSubmitsItsScoreAndTheSecretIsNeverSh
   EXPECT_FALSE(run.times("http_post http://services.embedded.invalid/v1/boards/best_score/scores").empty()) << trace;
 
   // The score is on the board kept beside the store.
-  auto storage = services::open_storage("sqlite:" + dir.file("p-services.sqlite3"));
+  auto storage = services::open_sqlite_storage("sqlite:" + dir.file("p-services.sqlite3"));
   std::vector<services::ScoreRow> top = storage->top("best_score", 10);
   ASSERT_EQ(top.size(), 1u);
   std::string error;
@@ -105,8 +105,9 @@ void seed_service(const TempDir& dir) {
     store->set_string(HttpPlayServices::kPlayerIdKey, "shotPlayer0042Ab");
     store->set_string(HttpPlayServices::kInstallSecretKey, std::string(64, 'c'));
   }
-  services::ServiceConfig config = services::load_config(FLICK_ASSETS_DIR "/services.json");
-  auto storage = services::open_storage("sqlite:" + dir.file("p-services.sqlite3"));
+  // The store takes the scores of a wider board than the match's 0 … 3, so that the ranks differ.
+  services::ServiceConfig config = services::load_config(FLICK_TEST_DATA_DIR "/services/wide_board.json");
+  auto storage = services::open_sqlite_storage("sqlite:" + dir.file("p-services.sqlite3"));
   services::Dispatcher service(config, *storage);
   const char* names[] = {"Ana",   "Bruno", "Chen", "Dara", "Emil", "Fatou",
                          "Goran", "Hana",  "Ivo",  "Jun",  "Kofi", "Lena"};

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/version.h"
-#include "services/storage.h"
+#include "services/sqlite_storage.h"
 #include "support/headless_run.h"
 
 namespace flick::testing {
@@ -179,7 +179,7 @@ TEST(WholeFlow, FromAnEmptyStoreThroughAMatchToTheExitPanelThenASecondStart) {
     EXPECT_EQ(std::filesystem::status(dir.file("prefs-services.sqlite3")).permissions() & std::filesystem::perms::mask,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     {
-      auto board = services::open_storage("sqlite:" + dir.file("prefs-services.sqlite3"));
+      auto board = services::open_sqlite_storage("sqlite:" + dir.file("prefs-services.sqlite3"));
       std::vector<services::ScoreRow> top = board->top("best_score", 10);
       ASSERT_EQ(top.size(), 1u);
       EXPECT_EQ(top[0].player_id, player.get<std::string>());

@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "services/dispatcher.h"
 #include "services/service_config.h"
-#include "services/storage.h"
+#include "services/sqlite_storage.h"
 
 namespace flick {
 
@@ -35,7 +35,7 @@ void EmbeddedPlayService::register_on(Http& http, Log& log) {
       s->tried = true;
       try {
         s->config = services::load_config(config_path);
-        s->storage = services::open_storage(storage);
+        s->storage = services::open_sqlite_storage(storage);
         services::DispatcherOptions options;
         options.submissions_per_minute = 0;
         options.error_log = [weak](const std::string& line) {

@@ -37,13 +37,15 @@ class Entries : public PlayServicesListener {
 };
 
 // One game: an engine with the HTTP layer on the virtual clock, the overlay layer, the service
-// answering the embedded origin from `storage`, and the bridge.
+// answering the embedded origin from `storage`, and the bridge. The service's config is the shipped
+// one with the best-score board widened from the match's 0 … 3 to 0 … 10^9, so that the boards
+// here can hold a dozen distinct scores and ranks.
 class Game {
  public:
   explicit Game(const std::string& storage, bool offline = false)
       : http_(w_.engine(), HttpLimits{}, 0.1, offline),
         overlays_(w_.engine()),
-        service_(FLICK_ASSETS_DIR "/services.json", storage) {
+        service_(FLICK_TEST_DATA_DIR "/services/wide_board.json", storage) {
     Engine& e = w_.engine();
     e.set_trace(&trace_);
     e.provide<Http>(&http_);
