@@ -5,18 +5,19 @@
 // with lintian, the desktop and AppStream validators and man, and run the game unpacked from its
 // package, as Debian lays games out.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../server/tests/service_processes.h"
 #include "platform/version.h"
 #include "support/loopback_server.h"
 #include "support/process.h"
@@ -142,10 +143,10 @@ TEST_F(Installed, PutsTheGameWhereADesktopFindsIt) {
   for (const char* file :
        {"bin/flickgame", "bin/flickgame-services", "lib/flickgame/libflick_window.so", "lib/flickgame/libflick_curl.so",
         "share/games/flickgame/assets/settings.json", "share/games/flickgame/assets/scenes/Opening.scene",
-        "share/flickgame-services/services.json", "share/flickgame-services/redis.conf", "share/applications/flickgame.desktop",
-        "share/metainfo/com.marlwoods.qvt.metainfo.xml", "share/man/man6/flickgame.6.gz",
-        "share/man/man1/flickgame-services.1.gz", "share/doc/flickgame/copyright", "share/doc/flickgame/changelog.gz",
-        "share/icons/hicolor/scalable/apps/flickgame.svg"})
+        "share/flickgame-services/services.json", "share/flickgame-services/redis.conf",
+        "share/applications/flickgame.desktop", "share/metainfo/com.marlwoods.qvt.metainfo.xml",
+        "share/man/man6/flickgame.6.gz", "share/man/man1/flickgame-services.1.gz", "share/doc/flickgame/copyright",
+        "share/doc/flickgame/changelog.gz", "share/icons/hicolor/scalable/apps/flickgame.svg"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(::access((prefix_ + "/bin/flickgame").c_str(), X_OK), 0);
   EXPECT_EQ(::access((prefix_ + "/bin/flickgame-services").c_str(), X_OK), 0);
@@ -231,16 +232,63 @@ TEST_F(Installed, ThePlayersSaveIsNeverInsideTheInstalledFolders) {
     EXPECT_NE(save.rfind(folder + "/", 0), 0u) << save << " is inside " << folder << ", which the install wrote";
 }
 
+// A program run in the background for one test, its standard output read line by line; stopped
+// (SIGTERM, then waited for) with the object.
+class Background {
+ public:
+  explicit Background(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    out_ = ::fdopen(fds[0], "r");
+  }
+  ~Background() { stop(); }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // The next line it writes, without its line feed; empty at its end.
+  std::string read_line() {
+    char buffer[512];
+    if (!out_ || !std::fgets(buffer, sizeof buffer, out_)) return {};
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+  }
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    if (out_) std::fclose(out_);
+    out_ = nullptr;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* out_ = nullptr;
+};
+
 TEST_F(Installed, APublishersServiceServesTheWholePromotionContentFromItsFolder) {
   // flickgame-services --content on the installed sample content: the sheet, the feed and every
   // picture they name come from it, none from the game's embedded origin.
-  services::testing::Child server;
-  ASSERT_TRUE(server.start({prefix_ + "/bin/flickgame-services", "--listen", "127.0.0.1:0", "--config",
-                            prefix_ + "/share/flickgame-services/services.json", "--content",
-                            prefix_ + "/share/games/flickgame/assets/promotion"}));
-  std::optional<std::string> line = server.read_line();
-  ASSERT_TRUE(line && line->rfind("listening on 127.0.0.1:", 0) == 0) << line.value_or("no line");
-  const std::string origin = "http://" + line->substr(std::string("listening on ").size());
+  Background server({prefix_ + "/bin/flickgame-services", "--listen", "127.0.0.1:0", "--config",
+                     prefix_ + "/share/flickgame-services/services.json", "--content",
+                     prefix_ + "/share/games/flickgame/assets/promotion"});
+  const std::string line = server.read_line();
+  ASSERT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+  const std::string origin = "http://" + line.substr(std::string("listening on ").size());
   const std::string trace = dir_->file("promotion.txt");
   ProcessResult run =
       run_entry("--headless --prefs :memory: --network-country us --seconds 30 --set sheets_base=" + origin +
@@ -357,8 +405,10 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
   for (const char* package : {"libc6", "libsqlite3", "libpng16", "libsdl2-2.0-0", "libsdl2-image", "libcurl4",
                               "libfontconfig1", "libstb0", "fonts-noto-core", "fonts-noto-cjk", "libgl1"})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
+  EXPECT_EQ(depends.find("libhiredis"), std::string::npos) << "only the service talks to Redis: " << depends;
   std::string services_depends = control_field(p.services, "Depends");
   EXPECT_NE(services_depends.find("libsqlite3"), std::string::npos) << services_depends;
+  EXPECT_NE(services_depends.find("libhiredis"), std::string::npos) << services_depends;
   EXPECT_EQ(services_depends.find("libsdl2"), std::string::npos) << services_depends;
   // Private modules need no ldconfig: the game has no maintainer scripts.
   ProcessResult control = run_process("dpkg-deb -I '" + p.game + "'");
