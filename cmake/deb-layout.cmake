@@ -5,6 +5,8 @@
 #   bin is what is on PATH). The game finds its assets and modules the same from either.
 # - /etc/flickgame: the publisher's settings.json, shipped as {} (it changes nothing), beside the
 #   example that lists every setting (a conffile each: cmake/install.cmake).
+# - The service's unit goes to /lib/systemd/system and its config to /etc/flickgame-services (a
+#   conffile); cmake --install leaves both among the examples, with the nginx site.
 # - Depends: what dpkg-shlibdeps reads from each package's ELF files
 #   (CPACK_FLICK_SHLIBDEPS_FILES, COMPONENT:PATH), after what is listed by hand.
 # - Those ELF files, already stripped by CPack, lose the compiler's .comment section too, as
@@ -21,6 +23,12 @@ file(RENAME "${flick_stage}/game/usr/share/doc/flickgame/settings.json.example"
      "${flick_stage}/game/etc/flickgame/settings.json.example")
 
 # dpkg-shlibdeps wants to run where a debian/control file is; it reads nothing from it.
+set(flick_examples "${flick_stage}/services/usr/share/doc/flickgame-services/examples")
+file(MAKE_DIRECTORY "${flick_stage}/services/lib/systemd/system" "${flick_stage}/services/etc/flickgame-services")
+file(RENAME "${flick_examples}/flickgame-services.service"
+     "${flick_stage}/services/lib/systemd/system/flickgame-services.service")
+file(RENAME "${flick_examples}/services.json" "${flick_stage}/services/etc/flickgame-services/services.json")
+
 find_program(flick_objcopy objcopy REQUIRED)
 foreach(entry IN LISTS CPACK_FLICK_SHLIBDEPS_FILES)
   string(REPLACE ":" "/" file "${entry}")

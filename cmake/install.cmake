@@ -16,6 +16,9 @@
 #   P/share/flickgame-services/services.json     its boards and achievements (--config)
 #   P/share/flickgame-services/redis.conf        a durable Redis for it (append-only file)
 #   P/share/man/man1/flickgame-services.1.gz, P/share/doc/flickgame-services/
+#   P/share/doc/flickgame-services/examples/     its systemd unit, its config, an nginx site in front;
+#                                                the package: /lib/systemd/system/flickgame-services.service
+#                                                and /etc/flickgame-services/services.json (a conffile)
 #
 # The game finds its assets and modules from its own folder (../share/games/flickgame/assets and
 # ../lib/flickgame, the same from bin/ and from games/), so the prefix needs no rebuild. Its data is
@@ -128,6 +131,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/server/services.json ${PROJECT_SOURCE_DIR}/s
         DESTINATION ${CMAKE_INSTALL_DATADIR}/flickgame-services COMPONENT services)
 install(FILES ${FLICK_PACKAGING_DIR}/flickgame-services.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT services)
+# The system service's unit and its config, for a publisher to copy (its ExecStart names /usr/bin), and
+# the nginx site that ends TLS in front of it; the package puts the first two in /lib/systemd/system and
+# /etc/flickgame-services.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/flickgame-services.service ${PROJECT_SOURCE_DIR}/packaging/services.json
+              ${PROJECT_SOURCE_DIR}/packaging/nginx-flickgame-services.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flickgame-services/examples COMPONENT services)
 
 # Both: the licence in Debian's machine-readable form, and the releases' history.
 foreach(component game services)
@@ -180,6 +189,8 @@ flickgame-services. Between matches the lobby dresses the footballer in one
 of 23 kits.")
 set(CPACK_DEBIAN_SERVICES_PACKAGE_NAME flickgame-services)
 set(CPACK_DEBIAN_SERVICES_PACKAGE_SECTION net)
+file(WRITE ${FLICK_PACKAGING_DIR}/services/conffiles "/etc/flickgame-services/services.json\n")
+set(CPACK_DEBIAN_SERVICES_PACKAGE_CONTROL_EXTRA ${FLICK_PACKAGING_DIR}/services/conffiles)
 set(CPACK_DEBIAN_SERVICES_DESCRIPTION
     "leaderboard and achievement server for the TOP BINS game
 flickgame-services keeps the boards and achievements of the flick-football

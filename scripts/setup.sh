@@ -14,6 +14,7 @@ PACKAGES=(
   file dpkg-dev lintian appstream desktop-file-utils man-db fakeroot
   sox libsox-fmt-base xdotool x11-utils python3
   netpbm pngquant curl
+  zlib1g-dev nginx systemd openssl
 )
 
 missing=()

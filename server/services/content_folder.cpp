@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
 
@@ -11,11 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Response status(int code, std::string message) {
+// An error as the API gives one: {"error": MESSAGE}.
+Response status(int code, const std::string& message) {
   Response r;
   r.status = code;
-  r.content_type = "text/plain; charset=utf-8";
-  r.body = std::move(message) + "\n";
+  r.body = nlohmann::json{{"error", message}}.dump();
   return r;
 }
 

@@ -9,8 +9,9 @@
 // ID and NAME are identifiers: letters, digits, "-" and "_", at most 128 of them; anything else is
 // 400, so no request names a file outside the folder (and a file whose real path, links followed,
 // leaves the folder is 404). A missing file or an unknown path is 404, a method other than GET 405,
-// a file above kMaxFileBytes 500. Bodies are read from disk on each request, so a publisher edits
-// the files while the server runs. handle() may be called from several threads at once.
+// a file above kMaxFileBytes 500; every error is {"error": "..."}, as the API's are. Bodies are read
+// from disk on each request, so a publisher edits the files while the server runs. handle() may be
+// called from several threads at once.
 #pragma once
 
 #include <cstddef>

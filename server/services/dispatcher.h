@@ -26,8 +26,9 @@ struct Request {
   std::string path;    // e.g. "/v1/boards/best/top?limit=10" (the query, if any, included)
   HeaderList headers;  // names in any case
   std::string body;
-  // Where the request came from, as the HTTP layer knows it (IPv4 dotted or IPv6 text); the per-address limits
-  // count by it (IPv6 by its /64). Empty in-process, where no per-address limit applies.
+  // The client's IP address (canonical text): the socket's peer, or the address a configured trusted proxy
+  // names in X-Forwarded-For. The per-address limits count by it (IPv6 by its /64). Empty in-process, where
+  // no per-address limit applies.
   std::string client_address;
 };
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace flick::services {
 namespace {
@@ -86,6 +87,8 @@ TEST(ContentFolder, RefusesAnythingButAnIdentifierAndNeverLeavesTheFolder) {
     Response r = f.get(c.path);
     EXPECT_EQ(r.status, c.status) << c.path;
     EXPECT_EQ(r.body.find("outside"), std::string::npos) << c.path;
+    EXPECT_EQ(r.content_type, "application/json") << c.path;
+    EXPECT_TRUE(nlohmann::json::parse(r.body, nullptr, false).contains("error")) << c.path << ": " << r.body;
   }
   Response post = f.get("/files/feed_android.json", "POST");
   EXPECT_EQ(post.status, 405);

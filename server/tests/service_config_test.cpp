@@ -24,6 +24,22 @@ TEST(ServiceConfigFile, ReadsBoardsAchievementsAndDefaults) {
   EXPECT_EQ(c.submissions_per_minute, 10);
 }
 
+TEST(ServiceConfigFile, ReadsTheHttpSettings) {
+  HttpConfig defaults = parse_config("{}").http;
+  EXPECT_EQ(defaults.workers, 8);
+  EXPECT_LT(defaults.idle_timeout_seconds, defaults.header_timeout_seconds);
+  EXPECT_TRUE(defaults.trusted_proxies.empty());
+  EXPECT_TRUE(defaults.cors_origins.empty());
+  HttpConfig h = parse_config(R"({"http": {"workers": 3, "header_timeout_seconds": 2.5, "idle_timeout_seconds": 0.5,
+      "trusted_proxies": ["127.0.0.1", "::ffff:10.1.2.3", "0:0::1"], "cors_origins": ["http://localhost:8000"]}})")
+                     .http;
+  EXPECT_EQ(h.workers, 3);
+  EXPECT_EQ(h.header_timeout_seconds, 2.5);
+  // Addresses are kept in the form the server compares its peers in.
+  EXPECT_EQ(h.trusted_proxies, (std::vector<std::string>{"127.0.0.1", "10.1.2.3", "::1"}));
+  EXPECT_EQ(h.cors_origins, std::vector<std::string>{"http://localhost:8000"});
+}
+
 TEST(ServiceConfigFile, RefusesFaultsNamingThem) {
   struct Case {
     const char* text;
@@ -43,6 +59,17 @@ TEST(ServiceConfigFile, RefusesFaultsNamingThem) {
       {R"({"boards": [{"id": "a", "max": 1.5}]})", "must be a whole number"},
       {R"({"achievements": [{"id": "x", "points": 3}]})", "unknown member \"points\""},
       {R"({"submissions_per_minute": -1})", "submissions_per_minute"},
+      {R"({"http": []})", "http: must be an object"},
+      {R"({"http": {"threads": 4}})", "unknown member \"threads\""},
+      {R"({"http": {"workers": 0}})", "\"workers\" must be 1"},
+      {R"({"http": {"header_timeout_seconds": 0}})", "header_timeout_seconds"},
+      {R"({"http": {"idle_timeout_seconds": 10}})", "shorter than \"header_timeout_seconds\""},
+      {R"({"http": {"max_connections": 10, "connections_per_address": 11}})", "connections_per_address"},
+      {R"({"http": {"trusted_proxies": ["10.0.0.0/8"]}})", "is not an IP address"},
+      {R"({"http": {"trusted_proxies": "127.0.0.1"}})", "array of texts"},
+      {R"({"http": {"cors_origins": ["https://play.example.com/"]}})", "is not SCHEME://HOST"},
+      {R"({"http": {"cors_origins": ["*"]}})", "is not SCHEME://HOST"},
+      {R"({"http": {"cors_origins": ["https://Play.example.com"]}})", "is not SCHEME://HOST"},
   };
   for (const Case& c : cases) {
     try {

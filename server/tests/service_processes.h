@@ -127,6 +127,15 @@ class Child {
     pid_ = -1;
   }
 
+  // As stop(), leaving what the child wrote readable with read_line().
+  int stop_keeping_output() {
+    std::FILE* out = out_;
+    out_ = nullptr;
+    int status = stop();
+    out_ = out;
+    return status;
+  }
+
   // SIGTERM, then the exit status (SIGKILL after 5 s). -1 when it was not running.
   int stop() {
     if (pid_ > 0) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "http_test_support.h"
 #include "service_processes.h"
 
 namespace flick::services::testing {
@@ -234,7 +235,7 @@ TEST(ServicesExecutable, AKilledRedisStartedFromTheShippedConfigKeepsEveryAcknow
 }
 
 // Runs a command to its end and gives its exit status and what it printed (both streams).
-std::pair<int, std::string> run_to_end(const std::vector<std::string>& argv) {
+std::pair<int, std::string> exit_and_output(const std::vector<std::string>& argv) {
   Child child;
   if (!child.start(argv, false, true)) return {-1, ""};
   std::string output;
@@ -261,8 +262,8 @@ TEST(ServicesExecutable, TheOperatorRemovesAPlayersScoresBesideARunningServer) {
                     ->status,
                 200);
 
-    auto [status, output] = run_to_end({FLICK_SERVICES_BINARY, "admin", "remove-player", "player-cheat-0002",
-                                        "--config", FLICK_SERVICES_CONFIG, "--storage", storage});
+    auto [status, output] = exit_and_output({FLICK_SERVICES_BINARY, "admin", "remove-player", "player-cheat-0002",
+                                             "--config", FLICK_SERVICES_CONFIG, "--storage", storage});
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("best_score"), std::string::npos) << output;
     // The running server sees the board without the player at once.
@@ -274,32 +275,95 @@ TEST(ServicesExecutable, TheOperatorRemovesAPlayersScoresBesideARunningServer) {
     EXPECT_EQ(board["entries"][0]["player_id"], "player-ann-0001");
     EXPECT_EQ(board["entries"][0]["rank"], 1);
   }
-  EXPECT_EQ(run_to_end({FLICK_SERVICES_BINARY, "admin", "remove-player", "player-nobody-0003", "--config",
-                        FLICK_SERVICES_CONFIG, "--storage", storage})
+  EXPECT_EQ(exit_and_output({FLICK_SERVICES_BINARY, "admin", "remove-player", "player-nobody-0003", "--config",
+                             FLICK_SERVICES_CONFIG, "--storage", storage})
                 .first,
             1);
   for (const std::vector<std::string>& usage :
        {std::vector<std::string>{FLICK_SERVICES_BINARY, "admin"},
         {FLICK_SERVICES_BINARY, "admin", "remove-player", "--config", FLICK_SERVICES_CONFIG, "--storage", storage},
         {FLICK_SERVICES_BINARY, "admin", "remove-player", "player-ann-0001", "--storage", storage}})
-    EXPECT_EQ(run_to_end(usage).first, 2) << usage.size();
+    EXPECT_EQ(exit_and_output(usage).first, 2) << usage.size();
   std::filesystem::remove_all(folder);
 }
 
+// Runs ARGV to its end (10 s at most); its exit status and standard output.
+std::pair<int, std::string> run_to_end(const std::vector<std::string>& argv) {
+  Child child;
+  if (!child.start(argv)) return {-1, ""};
+  std::string out;
+  while (std::optional<std::string> line = child.read_line()) out += *line + "\n";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (child.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return {child.stop(), out};
+}
+
 TEST(ServicesExecutable, BadCommandLinesExitWithUsageErrors) {
+  const std::string bin = FLICK_SERVICES_BINARY, config = FLICK_SERVICES_CONFIG;
   const std::vector<std::vector<std::string>> cases = {
-      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1", "--config", FLICK_SERVICES_CONFIG},
-      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", "/nonexistent.json"},
-      {FLICK_SERVICES_BINARY, "--listen", "127.0.0.1:0", "--config", FLICK_SERVICES_CONFIG, "--storage", "mysql:x"},
+      {bin, "--listen", "127.0.0.1", "--config", config},
+      {bin, "--listen", "127.0.0.1:0", "--config", "/nonexistent.json"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--storage", "mysql:x"},
+      // The command-line parser's own faults: an unknown option, a missing value, a bad number, a range, a folder.
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--no-such-option"},
+      {bin, "--config"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--threads", "many"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--threads", "0"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "--web", "/nonexistent-folder"},
+      {bin, "--listen", "127.0.0.1:0", "--config", config, "surplus"},
   };
   for (const auto& argv : cases) {
-    Child child;
-    ASSERT_TRUE(child.start(argv));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (child.running() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    int status = child.stop();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << argv[2] << " " << argv[4] << ": " << status;
+    auto [status, out] = run_to_end(argv);
+    std::string shown;
+    for (std::size_t i = 1; i < argv.size(); ++i) shown += argv[i] + " ";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << shown << ": " << status;
+  }
+  // The default config is the system one; where it is not installed, that is the usage error.
+  if (::access("/etc/flickgame-services/services.json", F_OK) != 0) {
+    auto [status, out] = run_to_end({bin, "--listen", "127.0.0.1:0"});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  }
+}
+
+TEST(ServicesExecutable, VersionIsAnsweredBeforeAnythingElse) {
+  const std::string bin = FLICK_SERVICES_BINARY;
+  for (const auto& argv : std::vector<std::vector<std::string>>{
+           {bin, "--version"}, {bin, "--config", "/nonexistent.json", "--version"}, {bin, "--bogus", "--version"}}) {
+    auto [status, out] = run_to_end(argv);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(out, std::string("flickgame-services ") + FLICK_VERSION + "\n");
+  }
+  auto [status, out] = run_to_end({bin, "--help"});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(out.find("--web"), std::string::npos);
+}
+
+TEST(ServicesExecutable, TheAccessLogHasALinePerRequestAndNoToken) {
+  Child server;
+  int port = start_server(server, {});
+  ASSERT_GT(port, 0);
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(5);
+  client.set_read_timeout(5);
+  std::string token = sign_in(client, "player-ann-0001", "secret-of-the-install-0001");
+  client.Get("/v1/boards/best_score/me?token=" + token, {{"Authorization", "Bearer " + token}});
+  client.Get("/v1/players/me", {{"Authorization", "Bearer not-a-token"}});
+  client.Post("/v1/sign-in", std::string(5000, ' '), "application/json");
+  int status = server.stop_keeping_output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line = server.read_line()) lines.push_back(*line);
+  const std::vector<std::string> expected = {
+      "127.0.0.1 POST /v1/sign-in 200",
+      "127.0.0.1 GET /v1/boards/best_score/me 200",
+      "127.0.0.1 GET /v1/players/me 401",
+      "127.0.0.1 POST /v1/sign-in 413",
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(log_fields(lines[i]), expected[i]) << lines[i];
+    EXPECT_EQ(lines[i].find(token), std::string::npos) << lines[i];
   }
 }
 

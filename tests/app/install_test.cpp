@@ -146,7 +146,9 @@ TEST_F(Installed, PutsTheGameWhereADesktopFindsIt) {
         "share/flickgame-services/services.json", "share/flickgame-services/redis.conf",
         "share/applications/flickgame.desktop", "share/metainfo/com.marlwoods.qvt.metainfo.xml",
         "share/man/man6/flickgame.6.gz", "share/man/man1/flickgame-services.1.gz", "share/doc/flickgame/copyright",
-        "share/doc/flickgame/changelog.gz", "share/icons/hicolor/scalable/apps/flickgame.svg"})
+        "share/doc/flickgame/changelog.gz", "share/icons/hicolor/scalable/apps/flickgame.svg",
+        "share/doc/flickgame-services/examples/services.json",
+        "share/doc/flickgame-services/examples/flickgame-services.service"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(::access((prefix_ + "/bin/flickgame").c_str(), X_OK), 0);
   EXPECT_EQ(::access((prefix_ + "/bin/flickgame-services").c_str(), X_OK), 0);
@@ -414,9 +416,11 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
   ProcessResult control = run_process("dpkg-deb -I '" + p.game + "'");
   EXPECT_EQ(control.output.find("postinst"), std::string::npos) << control.output;
   EXPECT_EQ(control.output.find("postrm"), std::string::npos) << control.output;
-  // The publisher's settings are conffiles, so that an upgrade keeps an edit.
+  // The publisher's settings and the service's config are conffiles, so that an upgrade keeps an edit.
   ProcessResult conffiles = run_process("dpkg-deb -I '" + p.game + "' conffiles");
   EXPECT_EQ(conffiles.output, "/etc/flickgame/settings.json\n/etc/flickgame/settings.json.example\n");
+  ProcessResult services_conffiles = run_process("dpkg-deb -I '" + p.services + "' conffiles");
+  EXPECT_EQ(services_conffiles.output, "/etc/flickgame-services/services.json\n");
 
   // Unpacked where dpkg would put them, under a root of their own.
   std::string root = dir.file("root");
@@ -429,7 +433,9 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
         "usr/share/games/flickgame/assets/settings.json", "usr/share/applications/flickgame.desktop",
         "usr/share/icons/hicolor/48x48/apps/flickgame.png", "usr/share/icons/hicolor/scalable/apps/flickgame.svg",
         "usr/share/metainfo/com.marlwoods.qvt.metainfo.xml", "usr/share/doc/flickgame/copyright",
-        "usr/bin/flickgame-services", "usr/share/doc/flickgame-services/copyright"})
+        "usr/bin/flickgame-services", "usr/share/doc/flickgame-services/copyright",
+        "lib/systemd/system/flickgame-services.service", "etc/flickgame-services/services.json",
+        "usr/share/doc/flickgame-services/examples/nginx-flickgame-services.conf"})
     EXPECT_TRUE(fs::is_regular_file(root + "/" + file)) << file;
   EXPECT_EQ(read_text_file(root + "/etc/flickgame/settings.json"), "{}\n");
   EXPECT_NE(read_text_file(root + "/etc/flickgame/settings.json.example").find("\"store_key\""), std::string::npos);
@@ -450,8 +456,8 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
                     "/usr/games:/usr/bin:/bin' ";
   ProcessResult version = run_process(env + "flickgame --version");
   EXPECT_EQ(version.output, "flickgame " + std::string(game_version()) + "\n");
-  ProcessResult services_version = run_process(root + "/usr/bin/flickgame-services --help");
-  EXPECT_EQ(services_version.exit_code, 0) << services_version.output;
+  ProcessResult services_version = run_process(root + "/usr/bin/flickgame-services --version");
+  EXPECT_EQ(services_version.output, "flickgame-services " + std::string(game_version()) + "\n");
   std::string exec = desktop_exec(read_text_file(root + "/usr/share/applications/flickgame.desktop"));
   ProcessResult run = run_process(env + exec + " --headless --seconds 1 --prefs :memory: --network-country us");
   EXPECT_EQ(run.exit_code, 0) << run.output;
