@@ -11,4 +11,4 @@ if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
 else
   cmake "$BUILD" "$@" >/dev/null
 fi
-cmake --build "$BUILD" --parallel "$(nproc)"
+cmake --build "$BUILD" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

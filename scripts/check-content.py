@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """check-content.py — the drift test of the generated content (ctest's content_drift): remakes every
-generated text file (scenes, meshes, materials, slices, the promotion sheet and feeds) with
+generated text file (scenes, meshes, materials, slices, the promotion sheet and feeds, the scalable icon) with
 scripts/make-content.sh --text-only into a temporary folder and fails on any difference from the committed
 file, naming the file, the place in it and the script to edit. A hand edit of a generated file would be
 thrown away by the next run of the scripts, so it fails here first. It also fails on a committed file that

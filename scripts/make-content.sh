@@ -9,7 +9,7 @@
 #   make-footballer.py         the footballer's meshes, the kit textures and materials
 #   make-lobby-scene.py        Robby; Match's "Items" and "Player" (takes the stadium, pitch, goal, footballer)
 #   make-ads.py                the local ad network's creatives (assets/ads/)
-#   make-icons.py              the desktop icons (packaging/linux/icons/), from make-textures.py's logo.png
+#   make-icons.py              the desktop icons (packaging/linux/icons/): PNGs from make-textures.py's logo.png, an SVG
 #   make-promotion-content.py  the promotion sheet, feeds and posters (assets/promotion/)
 #   make-audio.sh              the audio clips (assets/audio/, with sox)
 #

@@ -14,8 +14,9 @@ import uuid
 from content.output import Output, arguments
 
 OUT = "assets/promotion/"
-ORIGIN = "http://services.embedded.invalid"
-FILES = ORIGIN + "/files/"
+# The sheet names its pictures from its own origin, so that whoever serves the sheet (the game's embedded
+# origin, or flickgame-services --content) serves the pictures too.
+FILES = "/files/"
 SHEET_ID = "1qvt-house-ad_sample"
 THIS_GAME = "com.marlwoods.qvt"
 

@@ -29,10 +29,10 @@ def opening(out):
     scene.write(out, "Opening",
                 "The first scene: the game's splash, revealed by the fader's black cover over 2.5 s and held "
                 "1.5 s; then the consent screen, or 1_AD once consent is done. Globals holds the application's "
-                "globals on an object kept across scene loads.", [
+                "globals on an object kept across scene loads; its Version is left to the build's.", [
         obj("Globals", [
             {"type": "Single_Dondes"},
-            {"type": "Global_GameData", "Version": "1.0.0", "URL_REVIEW": URL_STORE, "URL_MOREGAMES": URL_MORE_GAMES},
+            {"type": "Global_GameData", "URL_REVIEW": URL_STORE, "URL_MOREGAMES": URL_MORE_GAMES},
             {"type": "AutoBackup"}]),
         backdrop(),
         obj("Splash", [full("UIWidget")], [

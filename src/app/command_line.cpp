@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "app/input_script.h"
 #include "app/options.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
+#include "platform/version.h"
 
 namespace flick {
 
@@ -38,8 +40,10 @@ bool whole_number(const std::string& text, T lowest, T& out) {
 std::string got(const std::string& text) { return ", got " + quoted_text(text); }
 
 std::optional<int> parse_options(int argc, const char* const* argv, Options& o, std::string& message) {
-  CLI::App app{"flickgame — a flick-football game. Without --headless it opens a window."};
+  CLI::App app{"flickgame — TOP BINS, a flick-football game. Without --headless it opens a window."};
   app.set_help_flag("--help", "Print this help and exit");
+  bool version = false;  // answered above; declared so that --help lists it
+  app.add_flag("--version", version, "Print the version and exit");
   app.add_flag("--headless", o.headless, "No window, GPU or audio device; a virtual clock");
   app.add_flag("--validate", o.validate, "Check every scene and template file and exit (non-zero on any fault)");
   app.add_option("--assets", o.assets, "The assets folder");
@@ -172,6 +176,13 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& o, 
 }  // namespace
 
 std::optional<int> parse_command_line(int argc, const char* const* argv, Options& options, std::string& message) {
+  // --version answers before anything else is read or checked, whatever else the line holds.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      message = "flickgame " + std::string(game_version());
+      return 0;
+    }
+  }
   std::optional<int> code = parse_options(argc, argv, options, message);
   // A usage error is one short line, whatever it quotes from the command line (the help is many).
   // The values quoted are cut as quoted_text() cuts them; a message of the option library's, which

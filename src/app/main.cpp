@@ -2,36 +2,42 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/inspector.h"
 #include "app/player.h"
 
-#ifndef FLICK_DEFAULT_ASSETS_DIR
-#define FLICK_DEFAULT_ASSETS_DIR "assets"
-#endif
 #ifndef FLICK_INSTALLED_ASSETS_DIR
-#define FLICK_INSTALLED_ASSETS_DIR "../share/flickgame/assets"
+#define FLICK_INSTALLED_ASSETS_DIR "../share/games/flickgame/assets"
 #endif
 
 namespace {
 
-// The assets when no --assets is given: those installed beside the running executable
-// (FLICK_INSTALLED_ASSETS_DIR, relative to its folder) when they are there, else the source tree's
-// folder the build was made from, so that an installed game and the build tree both start as they are.
+namespace fs = std::filesystem;
+
+// The assets when no --assets is given. A build that is never installed may name its folder
+// (FLICK_DEFAULT_ASSETS_DIR: the WebAssembly build under Node). Otherwise they are found from the
+// running executable's own folder, so that the prefix chosen at install time needs no rebuild and
+// no path of the machine that built the game is ever consulted: FLICK_INSTALLED_ASSETS_DIR beside
+// it (an install under any prefix: ../share/games/flickgame/assets from bin/ or games/), else
+// assets/ beside it (the build folder, where the build links the source tree's assets). When
+// neither is there, the installed place, which the caller reports as missing.
 std::string default_assets() {
+#ifdef FLICK_DEFAULT_ASSETS_DIR
+  return FLICK_DEFAULT_ASSETS_DIR;
+#else
   std::vector<char> buf(4096);
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n > 0) {
-    std::string exe(buf.data(), static_cast<std::size_t>(n));
-    auto slash = exe.rfind('/');
-    if (slash != std::string::npos) {
-      std::string installed = exe.substr(0, slash + 1) + FLICK_INSTALLED_ASSETS_DIR;
-      if (::access((installed + "/settings.json").c_str(), R_OK) == 0) return installed;
-    }
-  }
-  return FLICK_DEFAULT_ASSETS_DIR;
+  if (n <= 0) return "assets";
+  fs::path folder = fs::path(std::string(buf.data(), static_cast<std::size_t>(n))).parent_path();
+  fs::path installed = (folder / FLICK_INSTALLED_ASSETS_DIR).lexically_normal();
+  std::error_code ec;
+  if (!fs::is_directory(installed, ec) && fs::is_directory(folder / "assets", ec)) return (folder / "assets").string();
+  return installed.string();
+#endif
 }
 
 }  // namespace
@@ -46,6 +52,11 @@ int main(int argc, char** argv) {
     return *code;
   }
   if (options.assets.empty()) options.assets = default_assets();
+  std::error_code ec;
+  if (!fs::is_directory(options.assets, ec)) {
+    std::printf("error: assets folder %s not found; pass --assets DIR\n", options.assets.c_str());
+    return 2;
+  }
   flick::StdoutLogSink out;
   int code = options.command.empty() ? flick::run_game(options, out) : flick::run_inspector(options, out);
   std::fflush(stdout);

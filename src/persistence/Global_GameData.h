@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/runtime/runtime.h"
+#include "platform/version.h"
 
 namespace flick {
 
@@ -19,7 +20,7 @@ class Global_GameData : public Component {
  public:
   static inline Ref<Global_GameData> instance;  // the one that woke last
 
-  std::string Version = "1.0.0";
+  std::string Version{game_version()};  // the build's version (platform/version.h)
   std::string APPID = "com.marlwoods.qvt";
   std::string URL_YOUTUBE = "https://flickgame.example/channel";
   std::string URL_REVIEW = "market://details?id=com.marlwoods.qvt";

@@ -5,6 +5,7 @@
 #include "platform/http.h"
 #include "platform/image.h"
 #include "platform/ui/ui_texture.h"
+#include "platform/url_reference.h"
 #include "promotion/GoSheets.h"
 
 namespace flick {
@@ -134,7 +135,9 @@ Routine GDriver::LoadTexture(std::string value) {
     if (AD_OB) AD_OB->set_active(false);
     co_return;
   }
-  HttpDownload download = http->get_image(value);
+  // The sheet may name a picture from its own origin ("/files/ID/data"), so that whoever serves the
+  // sheet serves its pictures too.
+  HttpDownload download = http->get_image(resolve_reference(sheet_url_, value));
   co_await download;
   const HttpResult& result = download.result();
   if (!result.ok || !result.image) {

@@ -4,7 +4,8 @@
 // the sheet switches this game off ("FALSE"); the next scene follows after a fixed time or the close button.
 //
 // Sheet layout (rows and columns from 1): rows 3 to 7, columns 2 to 5: the promoted games'
-// identifier, portrait picture, landscape picture and store address; rows 9 to 108, columns 2 to
+// identifier, portrait picture, landscape picture (each an address, or a reference resolved
+// against the sheet's own address: "/files/ID/data") and store address; rows 9 to 108, columns 2 to
 // 6: event records (identifier, three values each written as one leading character and a decimal
 // integer, and ACTIVE). Timings: the screen ends 6.5 s after start at the latest, 3.5 s after a
 // selection that found only this game, and 1 s after the close button.

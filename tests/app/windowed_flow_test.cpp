@@ -415,12 +415,18 @@ TEST_F(WindowedFlow, RealPointerEventsPressPlayInAWindowOnTheRealClock) {
   bool clicked = false;
   for (int attempt = 0; attempt < 6 && !clicked; ++attempt) {
     ProcessResult moved =
-        run_process(xdo + "search --sync --name '^flickgame$' mousemove --window %1 " + std::to_string(x) + " " +
+        run_process(xdo + "search --sync --name '^TOP BINS$' mousemove --window %1 " + std::to_string(x) + " " +
                     std::to_string(y) + " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1");
     ASSERT_EQ(moved.exit_code, 0) << moved.output;
     clicked = wait_for(trace, " ui_click UI_NORMAL/Bottom/Play", 10);
   }
   EXPECT_TRUE(clicked) << read_text_file(trace);
+  // The window carries the game's name and its badge as the icon the desktop shows.
+  if (on_path("xprop")) {
+    ProcessResult icon = run_process("DISPLAY=" + xvfb_->display() + " xprop -id $(DISPLAY=" + xvfb_->display() +
+                                     " xdotool search --name '^TOP BINS$' | head -n 1) -len 12 _NET_WM_ICON");
+    EXPECT_NE(icon.output.find("Icon (512 x 512)"), std::string::npos) << icon.output;
+  }
   EXPECT_TRUE(wait_for(trace, " scene Loading_togame", 60)) << read_text_file(trace);
   EXPECT_EQ(game.stop(), 0) << read_text_file(output);
   EXPECT_NE(read_text_file(output).find("window: x11"), std::string::npos) << read_text_file(output);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persistence/game_run.h"
+#include "platform/version.h"
 
 namespace flick {
 namespace {
@@ -45,7 +46,7 @@ TEST(Global_GameData, WakePublishesTheVersionAndFixesTheUserIdOnTheFirstRun) {
     run.load("Main");
     Global_GameData& g = globals_of(run);
     EXPECT_EQ(Global_GameData::instance.get(), &g);
-    EXPECT_EQ(prefs->get_string("VERSION"), "1.0.0");
+    EXPECT_EQ(prefs->get_string("VERSION"), game_version());  // the build's, when the scene names none
     EXPECT_EQ(prefs->get_string("USERID"), "0123456789AB");
     EXPECT_EQ(g.user_id(), "0123456789AB");
     EXPECT_EQ(prefs->get_int("REPEAT_NUM", -1), 0);

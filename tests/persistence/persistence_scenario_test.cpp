@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/version.h"
 #include "support/process.h"
 
 namespace flick {
@@ -53,9 +54,10 @@ TEST(PersistenceScenario, TheRecordIsCreatedOnceThenLoadedOnEveryRestart) {
 
   auto listed = run_process(game("prefs list" + prefs));
   ASSERT_EQ(listed.exit_code, 0) << listed.output;
-  EXPECT_EQ(lines_of(listed.output),
-            (std::vector<std::string>{"gameData (record): " + new_record_json("ABCDEF012345"), "Language: 0",
-                                      "REPEAT_NUM: 0", "USERID: \"ABCDEF012345\"", "VERSION: \"1.0.0\""}));
+  EXPECT_EQ(
+      lines_of(listed.output),
+      (std::vector<std::string>{"gameData (record): " + new_record_json("ABCDEF012345"), "Language: 0", "REPEAT_NUM: 0",
+                                "USERID: \"ABCDEF012345\"", "VERSION: \"" + std::string(game_version()) + "\""}));
 }
 
 // Device identifiers are hexadecimal on every real device: only ASCII letters are upper-cased, and

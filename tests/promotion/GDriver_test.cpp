@@ -177,6 +177,19 @@ TEST(GDriver, ThePictureComesFromThePortraitOrTheLandscapeColumnAndTheLinkFromCo
   }
 }
 
+TEST(GDriver, APictureNamedFromTheSheetsOriginIsFetchedFromWhereTheSheetCameFrom) {
+  PromoWorld w;
+  std::vector<Game> games = five_others();
+  for (int i = 0; i < 5; ++i) games[i].portrait = "/files/p" + std::to_string(i) + "/data";
+  w.serve(PromoWorld::sheet_route(), sheet(games, {}));
+  HouseAd ad(w);
+  ad.start();
+  w.seconds(1);
+  EXPECT_EQ(w.count_events("http_get " + game(ad.randnum()).portrait), 1);
+  ASSERT_TRUE(ad.picture());
+  EXPECT_EQ(ad.picture()->width, 360);
+}
+
 TEST(GDriver, APictureThatDoesNotDecodeOrIsTooLargeHidesThePanelWithAnErrorLine) {
   const std::string bodies[] = {png_claiming(20000, 20000), "<html>not a picture</html>"};
   for (const std::string& body : bodies) {

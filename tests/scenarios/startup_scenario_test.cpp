@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "support/headless_run.h"
 
 namespace flick::testing {
@@ -211,7 +212,7 @@ TEST(StartupScenario, GlobalsAreWrittenOnEveryStartAndKeptIntoTheAdScene) {
       "--prefs :memory: --device-id 0123456789abcdefABCDEF --pref REPEAT_NUM=int:5 "
       "--network-country us --seconds 5");
   ASSERT_EQ(r.snapshot["scene"], "1_AD");
-  EXPECT_EQ(r.pref("VERSION"), "1.0.0");
+  EXPECT_EQ(r.pref("VERSION"), std::string(game_version()));  // the build's one version
   EXPECT_EQ(r.pref("USERID"), "ABCDEFABCDEF");
   EXPECT_EQ(r.pref("REPEAT_NUM"), 0);
   ASSERT_NE(r.object("Globals"), nullptr);

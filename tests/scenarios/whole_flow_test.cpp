@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "services/sqlite_storage.h"
 #include "support/headless_run.h"
 
@@ -160,13 +161,13 @@ TEST(WholeFlow, FromAnEmptyStoreThroughAMatchToTheExitPanelThenASecondStart) {
     EXPECT_EQ(first.field(kScore, "UILabel", "text"), "2 (Rank 1)");
     EXPECT_EQ(first.field(kCounter, "UILabel", "text"), "3/23");
     EXPECT_TRUE(first.shown("UI_EXIT"));
-    EXPECT_EQ(first.field("Version", "UILabel", "text"), "V 1.0.0");
+    EXPECT_EQ(first.field("Version", "UILabel", "text"), "V " + std::string(game_version()));
     // The store: the consent, the house ad's values, the globals, the save record, the board.
     for (const std::string& key : d.agreed) EXPECT_EQ(first.pref(key), 1) << key;
     EXPECT_EQ(first.pref(d.not_asked), nullptr);
     EXPECT_EQ(first.pref("EVENT1"), 1);
     EXPECT_EQ(first.pref("EVENT3"), 3);
-    EXPECT_EQ(first.pref("VERSION"), "1.0.0");
+    EXPECT_EQ(first.pref("VERSION"), std::string(game_version()));
     EXPECT_EQ(first.pref("USERID"), "AABBCCDDEEFF");
     Json record = stored_record(prefs);
     EXPECT_EQ(record["MAX_SCORE"], 2) << record;

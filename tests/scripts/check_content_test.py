@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The drift test itself is tested here: on a copy of scripts/, assets/ and server/services/ with hand edits, it must name each
-edited generated file, the place in it and the script to edit, leave hand-written parts alone, and write
-nothing into the tree it checks."""
+"""The drift test itself is tested here: on a copy of scripts/, assets/, server/services/ and packaging/ with hand
+edits, it must name each edited generated file, the place in it and the script to edit, leave hand-written parts
+alone, and write nothing into the tree it checks."""
 import hashlib
 import json
 import os
@@ -28,7 +28,7 @@ class CheckContent(unittest.TestCase):
     def setUp(self):
         self.tree = tempfile.mkdtemp(prefix="flick-content-test-")
         self.addCleanup(shutil.rmtree, self.tree, True)
-        for folder in ("scripts", "assets", "server/services"):
+        for folder in ("scripts", "assets", "server/services", "packaging"):
             shutil.copytree(os.path.join(REPO, folder), os.path.join(self.tree, folder))
 
     def edit(self, rel, change):

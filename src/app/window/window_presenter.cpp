@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "app/service_list.h"
@@ -19,6 +20,7 @@
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_text.h"
 #include "platform/fonts.h"
+#include "platform/image_decode.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -52,6 +54,22 @@ bool set(const char* variable) {
   return value && *value;
 }
 
+// The game's badge as the played window's icon. A badge that cannot be read is one error line;
+// the window keeps the desktop's default icon.
+constexpr const char* kIconFile = "textures/logo.png";
+
+void set_window_icon(Engine& engine, SdlWindow& window) {
+  const std::string file = engine.assets().root() + "/" + kIconFile;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error = in || in.eof() ? "" : "cannot read the file";
+  Image icon;
+  ImageDecoder* decoder = engine.service<ImageDecoder>();
+  if (error.empty() && !decoder) error = "no image decoder";
+  if (error.empty() && decoder->decode(bytes, ImageLimits{}, icon, &error) && window.set_icon(icon, &error)) return;
+  engine.log().error("window icon " + file + ": " + error);
+}
+
 }  // namespace
 
 WindowPresenter::WindowPresenter(const Options& o, std::unique_ptr<SdlWindow> window)
@@ -80,6 +98,8 @@ bool WindowPresenter::add_services(Engine& engine, ServiceList& list) {
   overlay_ = &list.add<DebugGui>(ServicePlace::kDebugOverlay,
                                  std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui()));
   list.add<SdlAudio>(ServicePlace::kAudio, std::make_unique<SdlAudio>(engine));
+  // A screenshot's window is never shown: only a played one needs the icon.
+  if (options_.screenshot.empty()) set_window_icon(engine, *window_);
   engine.log().info("window: " + window_->driver() + ", " + gl + ", msaa " + std::to_string(ro.samples) +
                     (ro.samples == 0 && ro.fxaa && ro.render_scale >= 1 ? ", fxaa" : "") +
                     (ro.samples == 0 && ro.render_scale < 1 ? ", scale " + scale_text(ro.render_scale) : ""));

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
+
+#include "platform/image.h"
 
 namespace flick {
 
@@ -83,6 +86,25 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string* 
   SDL_SetWindowMinimumSize(w->state_->window, 180, 320);
   w->fullscreen_ = o.fullscreen;
   return w;
+}
+
+bool SdlWindow::set_icon(const Image& picture, std::string* error) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.rgba.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
+    if (error) *error = "the picture is empty";
+    return false;
+  }
+  // The surface borrows the pixels; SDL copies them into the window's icon.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.rgba.data()), picture.width, picture.height,
+                                         32, picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowIcon(state_->window, surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 SdlWindow::~SdlWindow() {

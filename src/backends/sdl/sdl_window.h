@@ -16,8 +16,10 @@
 
 namespace flick {
 
+struct Image;
+
 struct WindowOptions {
-  std::string title = "flickgame";
+  std::string title = "TOP BINS";  // the name a player sees; the program and package stay flickgame
   Vec2 logical{720, 1280};
   bool fullscreen = false;
   Vec2 size;  // window units; {0, 0}: sized to fit the display
@@ -46,6 +48,8 @@ class SdlWindow {
   bool gles() const { return gles_; }
   // How many vertical blanks each swap waits for (0: none); false when the driver refuses.
   bool set_swap_interval(int interval);
+  // The window's icon (the title bar, the task switcher); false with the reason when SDL refuses it.
+  bool set_icon(const Image& picture, std::string* error);
   void swap();
   void toggle_fullscreen();
   bool fullscreen() const { return fullscreen_; }
