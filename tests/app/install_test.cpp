@@ -404,8 +404,8 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
   EXPECT_EQ(description.find("keeper"), std::string::npos) << description;
   std::string depends = control_field(p.game, "Depends");
   // The game itself, the window module and the HTTP module each bring their own.
-  for (const char* package : {"libc6", "libsqlite3", "libnettle8", "libpng16", "libsdl2-2.0-0", "libsdl2-image", "libcurl4",
-                              "libfontconfig1", "libstb0", "fonts-noto-core", "fonts-noto-cjk", "libgl1"})
+  for (const char* package : {"libc6", "libsqlite3", "libnettle8", "libpng16", "libsdl2-2.0-0", "libsdl2-image",
+                              "libcurl4", "libfontconfig1", "libstb0", "fonts-noto-core", "fonts-noto-cjk", "libgl1"})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
   EXPECT_EQ(depends.find("libhiredis"), std::string::npos) << "only the service talks to Redis: " << depends;
   std::string services_depends = control_field(p.services, "Depends");
