@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "support/loopback_server.h"
 #include "support/test_world.h"
 

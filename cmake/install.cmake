@@ -3,7 +3,7 @@
 #
 #   cmake --install (P)                          the Debian packages (P = /usr)
 #   P/bin/flickgame                              /usr/games/flickgame (cmake/deb-layout.cmake moves it)
-#   P/lib/flickgame/libflick_{window,curl}.so    the modules it opens on first use (platform/module.h)
+#   P/lib/flickgame/libflick_{window,curl}.so    the modules it opens on first use (platform/system/module.h)
 #   P/share/games/flickgame/assets/              scenes, templates, tables, textures, audio, settings
 #   P/share/applications/flickgame.desktop       the menu entry
 #   P/share/icons/hicolor/{NxN,scalable}/apps/   the icon

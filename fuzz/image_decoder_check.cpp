@@ -1,6 +1,6 @@
 #include "image_decoder_check.h"
 
-#include "platform/image_decode.h"
+#include "platform/media/image_decode.h"
 
 namespace flick::fuzz {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "image_decoder_check.h"
-#include "platform/image_decode.h"
+#include "platform/media/image_decode.h"
 
 namespace flick::fuzz {
 std::unique_ptr<ImageDecoder> make_fuzzed_image_decoder();

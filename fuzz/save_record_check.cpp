@@ -2,8 +2,8 @@
 
 #include "persistence/GameData.h"
 #include "persistence/SecurePrefsPro2.h"
-#include "platform/crypto.h"
-#include "platform/json_record.h"
+#include "platform/core/json_record.h"
+#include "platform/store/crypto.h"
 
 namespace flick::fuzz {
 

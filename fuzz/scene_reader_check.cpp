@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/prefs.h"
+#include "platform/runtime/device.h"
 #include "platform/runtime/engine.h"
+#include "platform/runtime/prefs.h"
 #include "platform/runtime/scene_builder.h"
 
 namespace flick::fuzz {

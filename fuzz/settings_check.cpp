@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 namespace flick::fuzz {
 

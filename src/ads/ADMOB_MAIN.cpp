@@ -1,6 +1,6 @@
 #include "ads/ADMOB_MAIN.h"
 
-#include "platform/ads.h"
+#include "platform/net/ads.h"
 
 namespace flick {
 

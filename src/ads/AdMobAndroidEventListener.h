@@ -7,7 +7,7 @@
 // It listens only while its object is active; no receiver is required for the messages.
 #pragma once
 
-#include "platform/ads.h"
+#include "platform/net/ads.h"
 #include "platform/runtime/runtime.h"
 
 namespace flick {

@@ -1,7 +1,7 @@
 #include "ads/FullAD_Ingame.h"
 
 #include "persistence/Global_GameData.h"
-#include "platform/ads.h"
+#include "platform/net/ads.h"
 
 namespace flick {
 

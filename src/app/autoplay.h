@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "platform/runtime/math.h"
-#include "platform/runtime/ref.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
 
 namespace flick {
 

@@ -8,9 +8,9 @@
 
 #include "app/input_script.h"
 #include "app/options.h"
-#include "platform/log.h"
-#include "platform/number_text.h"
-#include "platform/version.h"
+#include "platform/core/log.h"
+#include "platform/core/number_text.h"
+#include "platform/core/version.h"
 
 namespace flick {
 

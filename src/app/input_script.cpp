@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/presenter.h"
-#include "platform/log.h"
-#include "platform/number_text.h"
+#include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {

@@ -76,7 +76,7 @@ class ScriptPlayer {
 // not a time the virtual clock in microseconds cannot hold.
 constexpr double kLatestScriptSeconds = 1e9;
 constexpr std::int64_t kLatestScriptMicros = static_cast<std::int64_t>(kLatestScriptSeconds * 1e6);
-// Words of a script are quoted in an error line as quoted_text() (platform/log.h) writes them:
+// Words of a script are quoted in an error line as quoted_text() (platform/core/log.h) writes them:
 // escaped and cut after kMostQuotedBytes, so that one bad line stays one readable line, of at most
 // kMostScriptErrorBytes with a short file name.
 constexpr std::size_t kMostScriptErrorBytes = 512;

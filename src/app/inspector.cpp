@@ -7,9 +7,9 @@
 #include "backends/sqlite/sqlite_pref_store.h"
 #include "persistence/DataManager.h"
 #include "persistence/SecurePrefsPro2.h"
-#include "platform/json_record.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/json_record.h"
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
 
 namespace flick {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/options.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace flick {
 

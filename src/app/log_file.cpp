@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/user_dirs.h"
+#include "platform/system/user_dirs.h"
 
 namespace flick {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace flick {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/runtime/device.h"
 
 namespace flick {
 

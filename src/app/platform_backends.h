@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/device.h"
-#include "platform/fonts.h"
-#include "platform/link_opener.h"
+#include "platform/media/fonts.h"
+#include "platform/runtime/device.h"
+#include "platform/runtime/link_opener.h"
 
 namespace flick {
 

@@ -14,10 +14,10 @@
 #include "app/run_participants.h"
 #include "app/stop_signals.h"
 #include "app/trace_file.h"
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/module.h"
+#include "platform/core/log.h"
+#include "platform/net/http.h"
 #include "platform/runtime/engine.h"
+#include "platform/system/module.h"
 
 namespace flick {
 

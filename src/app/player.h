@@ -37,7 +37,7 @@
 #include "app/participant.h"
 #include "app/service_list.h"
 #include "app/services.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace flick {
 

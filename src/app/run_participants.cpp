@@ -10,7 +10,7 @@
 #include "app/memory_stats.h"
 #include "app/presenter.h"
 #include "app/trace_file.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/snapshot.h"
 

@@ -3,7 +3,7 @@
 // the engine, by the run (app/services.h).
 //
 // The order of the places is the order the frame calls its services in: a service that takes part in
-// the frame (platform/frame_service.h) joins the frame where its place is, and every phase calls the
+// the frame (platform/runtime/frame_service.h) joins the frame where its place is, and every phase calls the
 // frame's services in that order. The order, written here once:
 //
 //   place            provided as                    frame hooks

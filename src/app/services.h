@@ -14,8 +14,8 @@
 
 #include "app/options.h"
 #include "app/service_list.h"
+#include "platform/core/settings.h"
 #include "platform/runtime/asset_library.h"
-#include "platform/settings.h"
 
 namespace flick {
 

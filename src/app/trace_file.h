@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "platform/core/log.h"
+#include "platform/core/trace.h"
 
 namespace flick {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "localisation/DataTableManager.h"
-#include "platform/fonts.h"
+#include "platform/media/fonts.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui_label.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace flick {
 

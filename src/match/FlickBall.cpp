@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "match/Game.h"
-#include "platform/number_text.h"
+#include "platform/core/number_text.h"
 #include "platform/physics/rigidbody.h"
 
 namespace flick {

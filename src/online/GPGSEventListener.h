@@ -7,7 +7,7 @@
 // It listens only while it is active: a relay that was hidden or destroyed receives nothing.
 #pragma once
 
-#include "platform/play_services.h"
+#include "platform/net/play_services.h"
 #include "platform/runtime/runtime.h"
 
 namespace flick {

@@ -1,7 +1,7 @@
 #include "online/SocialManager.h"
 
 #include "localisation/DataTableManager.h"
-#include "platform/play_services.h"
+#include "platform/net/play_services.h"
 
 namespace flick {
 

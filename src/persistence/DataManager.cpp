@@ -4,8 +4,8 @@
 
 #include "persistence/DeviceIdentity.h"
 #include "persistence/SecurePrefsPro2.h"
-#include "platform/damaged_entry.h"
-#include "platform/debug_gui.h"
+#include "platform/runtime/debug_gui.h"
+#include "platform/store/damaged_entry.h"
 
 namespace flick {
 

@@ -1,6 +1,6 @@
 #include "persistence/DeviceIdentity.h"
 
-#include "platform/text_utf.h"
+#include "platform/core/text_utf.h"
 
 namespace flick {
 

@@ -1,6 +1,6 @@
 #include "persistence/GameData.h"
 
-#include "platform/json_record.h"
+#include "platform/core/json_record.h"
 
 namespace flick {
 

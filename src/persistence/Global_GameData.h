@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/version.h"
 #include "platform/runtime/runtime.h"
-#include "platform/version.h"
 
 namespace flick {
 
@@ -20,7 +20,7 @@ class Global_GameData : public Component {
  public:
   static inline Ref<Global_GameData> instance;  // the one that woke last
 
-  std::string Version{game_version()};  // the build's version (platform/version.h)
+  std::string Version{game_version()};  // the build's version (platform/core/version.h)
   std::string APPID = "com.marlwoods.qvt";
   std::string URL_YOUTUBE = "https://flickgame.example/channel";
   std::string URL_REVIEW = "market://details?id=com.marlwoods.qvt";

@@ -1,7 +1,7 @@
 #include "persistence/SecurePrefsPro2.h"
 
+#include "platform/core/text_utf.h"
 #include "platform/runtime/engine.h"
-#include "platform/text_utf.h"
 
 namespace flick {
 

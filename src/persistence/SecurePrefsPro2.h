@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crypto.h"
-#include "platform/json_record.h"
-#include "platform/prefs.h"
+#include "platform/core/json_record.h"
+#include "platform/runtime/prefs.h"
+#include "platform/store/crypto.h"
 
 namespace flick {
 

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "platform/http.h"
-#include "platform/image.h"
+#include "platform/core/url_reference.h"
+#include "platform/media/image.h"
+#include "platform/net/http.h"
 #include "platform/ui/ui_texture.h"
-#include "platform/url_reference.h"
 #include "promotion/GoSheets.h"
 
 namespace flick {

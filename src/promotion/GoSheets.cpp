@@ -1,7 +1,7 @@
 #include "promotion/GoSheets.h"
 
-#include "platform/http.h"
-#include "platform/settings.h"
+#include "platform/core/settings.h"
+#include "platform/net/http.h"
 
 namespace flick {
 

@@ -1,7 +1,7 @@
 #include "promotion/opernurl.h"
 
-#include "platform/http.h"
-#include "platform/json_document.h"
+#include "platform/core/json_document.h"
+#include "platform/net/http.h"
 #include "platform/ui/ui_texture.h"
 #include "promotion/GDriver.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/debug_gui.h"
+#include "platform/runtime/debug_gui.h"
 
 namespace flick {
 namespace {

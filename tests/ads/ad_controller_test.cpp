@@ -2,7 +2,7 @@
 
 #include "ads/AdMobAndroidEventListener.h"
 #include "ads/FullAD_Ingame.h"
-#include "platform/ads.h"
+#include "platform/net/ads.h"
 #include "support/test_world.h"
 
 namespace flick::testing {

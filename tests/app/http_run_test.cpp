@@ -4,7 +4,7 @@
 
 #include "app/options.h"
 #include "app/player.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/loopback_server.h"
 #include "support/process.h"

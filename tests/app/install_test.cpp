@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/version.h"
+#include "platform/core/version.h"
 #include "support/loopback_server.h"
 #include "support/process.h"
 #include "support/screenshot.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 #include "support/process.h"
 
 namespace flick::testing {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/debug_gui.h"
+#include "platform/runtime/debug_gui.h"
 #include "support/test_world.h"
 
 namespace flick::testing {

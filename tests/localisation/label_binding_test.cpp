@@ -3,7 +3,7 @@
 #include "localisation/Language_Set.h"
 #include "localisation/Language_Set_Csv_mix.h"
 #include "localisation/localisation_world.h"
-#include "platform/fonts.h"
+#include "platform/media/fonts.h"
 
 namespace flick::testing {
 namespace {

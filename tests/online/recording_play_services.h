@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/play_services.h"
+#include "platform/net/play_services.h"
 
 namespace flick::testing {
 

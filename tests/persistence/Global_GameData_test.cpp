@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persistence/game_run.h"
-#include "platform/version.h"
+#include "platform/core/version.h"
 
 namespace flick {
 namespace {

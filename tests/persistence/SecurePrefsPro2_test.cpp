@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "persistence/GameData.h"
-#include "platform/text_utf.h"
+#include "platform/core/text_utf.h"
 #include "support/test_world.h"
 
 namespace flick {

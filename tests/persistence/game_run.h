@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_gui.h"
+#include "platform/runtime/debug_gui.h"
 #include "support/test_world.h"
 
 namespace flick::testing {

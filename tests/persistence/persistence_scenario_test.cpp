@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/version.h"
+#include "platform/core/version.h"
 #include "support/process.h"
 
 namespace flick {

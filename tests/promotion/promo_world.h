@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "backends/png/png_image_decoder.h"
-#include "platform/http.h"
+#include "platform/core/trace.h"
+#include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
-#include "platform/trace.h"
 #include "support/process.h"
 #include "support/test_world.h"
 

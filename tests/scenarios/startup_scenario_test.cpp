@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/version.h"
+#include "platform/core/version.h"
 #include "support/headless_run.h"
 
 namespace flick::testing {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/version.h"
+#include "platform/core/version.h"
 #include "services/sqlite_storage.h"
 #include "support/headless_run.h"
 

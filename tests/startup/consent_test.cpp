@@ -3,7 +3,7 @@
 // overlay's country button.
 #include <gtest/gtest.h>
 
-#include "platform/debug_gui.h"
+#include "platform/runtime/debug_gui.h"
 #include "startup/GetCountryCode.h"
 #include "startup/Policy_Main.h"
 #include "support/test_world.h"

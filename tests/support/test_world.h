@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
 #include "platform/runtime/engine.h"
+#include "platform/runtime/physics_world.h"
 #include "platform/runtime/snapshot.h"
 #include "platform/ui/ui_control.h"
 

@@ -19,8 +19,8 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_text.h"
-#include "platform/fonts.h"
-#include "platform/image_decode.h"
+#include "platform/media/fonts.h"
+#include "platform/media/image_decode.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/physics.h"
+#include "platform/runtime/physics_world.h"
 
 namespace flick {
 

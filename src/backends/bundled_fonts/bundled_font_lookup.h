@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "platform/media/fonts.h"
 
 namespace flick {
 

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <random>
 
-#include "platform/crypto.h"
-#include "platform/user_dirs.h"
+#include "platform/store/crypto.h"
+#include "platform/system/user_dirs.h"
 
 namespace flick {
 namespace {

@@ -1,13 +1,13 @@
 // xdg_open_link_handler.h — opens an address with the desktop's own handler: `xdg-open ADDRESS`,
 // found on PATH and started with an argument vector (never through a shell), without waiting
-// for it. Only addresses that the link gate (platform/link_opener.h) accepted get here.
+// for it. Only addresses that the link gate (platform/runtime/link_opener.h) accepted get here.
 #pragma once
 
 #include <sys/types.h>
 
 #include <vector>
 
-#include "platform/link_opener.h"
+#include "platform/runtime/link_opener.h"
 
 namespace flick {
 

@@ -1,5 +1,5 @@
 // fetch_transport.h — HTTP transfers through the browser (Emscripten's fetch API, on
-// XMLHttpRequest), behind platform/http_transport.h with the limits and error texts of the
+// XMLHttpRequest), behind platform/net/http_transport.h with the limits and error texts of the
 // desktop's libcurl client:
 //   - the body is counted as it arrives and the transfer ended past max_body_bytes
 //     ("body larger than N bytes");
@@ -16,7 +16,7 @@
 // client, as a desktop without the module does.
 #pragma once
 
-#include "platform/http_transport.h"
+#include "platform/net/http_transport.h"
 
 namespace flick {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/fonts.h"
+#include "platform/media/fonts.h"
 
 namespace flick {
 

@@ -8,7 +8,7 @@
 
 #include "backends/gl/gl_mipmaps.h"
 #include "backends/gl/gl_renderer_impl.h"
-#include "platform/image_decode.h"
+#include "platform/media/image_decode.h"
 
 namespace flick {
 

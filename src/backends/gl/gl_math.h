@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
 
 namespace flick {
 

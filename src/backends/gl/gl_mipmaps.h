@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/media/image.h"
 
 namespace flick {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "backends/sdl/letterbox.h"
-#include "platform/frame_service.h"
-#include "platform/image.h"
+#include "platform/media/image.h"
+#include "platform/runtime/frame_service.h"
 
 namespace flick {
 

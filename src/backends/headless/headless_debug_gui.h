@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/debug_gui.h"
-#include "platform/frame_service.h"
+#include "platform/runtime/debug_gui.h"
+#include "platform/runtime/frame_service.h"
 
 namespace flick {
 

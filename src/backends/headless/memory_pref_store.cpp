@@ -2,7 +2,7 @@
 // stand-in for `--prefs :memory:`, checks made before a run, and tests).
 #include <map>
 
-#include "platform/prefs.h"
+#include "platform/runtime/prefs.h"
 
 namespace flick {
 namespace {

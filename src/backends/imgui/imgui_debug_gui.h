@@ -7,9 +7,9 @@
 // so the snapshot's "gui" section and the `gui LABEL` input verb work in windowed runs too.
 #pragma once
 
-#include "platform/debug_gui.h"
-#include "platform/frame_service.h"
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
+#include "platform/runtime/debug_gui.h"
+#include "platform/runtime/frame_service.h"
 
 namespace flick {
 

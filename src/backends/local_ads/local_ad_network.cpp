@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "backends/local_ads/local_ad_screen.h"
-#include "platform/image_decode.h"
+#include "platform/media/image_decode.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_button_color.h"

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/frame_service.h"
-#include "platform/image.h"
-#include "platform/runtime/ref.h"
+#include "platform/core/ref.h"
+#include "platform/media/image.h"
+#include "platform/net/ads.h"
+#include "platform/runtime/frame_service.h"
 
 namespace flick {
 

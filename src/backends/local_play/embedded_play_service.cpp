@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/user_dirs.h"
+#include "platform/core/log.h"
+#include "platform/net/http.h"
+#include "platform/system/user_dirs.h"
 #include "services/dispatcher.h"
 #include "services/service_config.h"
 #include "services/sqlite_storage.h"

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/local_play/play_screens.h"
-#include "platform/crypto.h"
-#include "platform/json_document.h"
+#include "platform/core/json_document.h"
 #include "platform/runtime/engine.h"
+#include "platform/store/crypto.h"
 #include "platform/ui/ui_label.h"
 
 namespace flick {

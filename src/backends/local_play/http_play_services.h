@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_service.h"
-#include "platform/http.h"
-#include "platform/play_services.h"
+#include "platform/net/http.h"
+#include "platform/net/play_services.h"
+#include "platform/runtime/frame_service.h"
 
 namespace flick {
 

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "platform/crypto.h"
+#include "platform/store/crypto.h"
 
 namespace flick::crypto {
 

@@ -4,7 +4,7 @@
 // has to patch up to read) is an error, never a partly grey picture.
 #pragma once
 
-#include "platform/image_decode.h"
+#include "platform/media/image_decode.h"
 
 namespace flick {
 

@@ -4,7 +4,7 @@
 // window size.
 #pragma once
 
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
 
 namespace flick {
 

@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "platform/frame_service.h"
-#include "platform/runtime/ref.h"
+#include "platform/core/ref.h"
+#include "platform/runtime/frame_service.h"
 
 namespace flick {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/image_decode.h"
+#include "platform/media/image_decode.h"
 
 namespace flick {
 

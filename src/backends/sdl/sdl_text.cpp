@@ -9,8 +9,8 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/fonts.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
+#include "platform/media/fonts.h"
 
 namespace flick {
 

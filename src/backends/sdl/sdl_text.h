@@ -1,6 +1,6 @@
 // sdl_text.h — the platform's text rasteriser on SDL2_ttf (FreeType with HarfBuzz shaping).
 //
-// A label's font is a font asset (platform/fonts.h) found on the system through the font
+// A label's font is a font asset (platform/media/fonts.h) found on the system through the font
 // lookup; a font that cannot be read or found is one error line and the label is drawn in the
 // default font (Noto Sans, else DejaVu Sans). Characters the chosen face has no glyph for (a
 // Korean name in a Latin font) are drawn from a CJK face when one is installed.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/image.h"
+#include "platform/media/image.h"
 
 namespace flick {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "backends/sdl/letterbox.h"
-#include "platform/input.h"
+#include "platform/runtime/input.h"
 
 namespace flick {
 

@@ -11,7 +11,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/user_dirs.h"
+#include "platform/system/user_dirs.h"
 
 namespace flick {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/prefs.h"
+#include "platform/runtime/prefs.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

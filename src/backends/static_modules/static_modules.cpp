@@ -1,11 +1,11 @@
-// The static form of platform/module.h: every module is a table of the symbols it exports.
+// The static form of platform/system/module.h: every module is a table of the symbols it exports.
 #include "backends/static_modules/static_modules.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/module.h"
+#include "platform/system/module.h"
 
 namespace flick {
 

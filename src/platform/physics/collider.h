@@ -6,7 +6,7 @@
 // stays where its object is. The object's scale (with its parents') applies when the body is made.
 #pragma once
 
-#include "platform/physics.h"
+#include "platform/runtime/physics_world.h"
 #include "platform/runtime/runtime.h"
 
 namespace flick {

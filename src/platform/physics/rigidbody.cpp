@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/number_text.h"
+#include "platform/core/number_text.h"
 #include "platform/physics/collider.h"
 
 namespace flick {

@@ -5,7 +5,7 @@
 // tests) the values are kept here and nothing moves.
 #pragma once
 
-#include "platform/physics.h"
+#include "platform/runtime/physics_world.h"
 #include "platform/runtime/runtime.h"
 
 namespace flick {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
 
 namespace flick {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
 
 namespace flick {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
+#include "platform/media/image.h"
 #include "platform/ui/ui_label.h"
 
 namespace flick {

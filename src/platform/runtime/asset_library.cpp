@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/runtime/registry.h"
 
 namespace flick {

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ref.h"
 #include "platform/runtime/message.h"
-#include "platform/runtime/ref.h"
 #include "platform/runtime/routine.h"
 
 namespace flick {

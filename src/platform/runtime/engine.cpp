@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "platform/debug_gui.h"
-#include "platform/link_opener.h"
-#include "platform/physics.h"
+#include "platform/runtime/debug_gui.h"
 #include "platform/runtime/engine_internal.h"
+#include "platform/runtime/link_opener.h"
+#include "platform/runtime/physics_world.h"
 
 namespace flick {
 

@@ -20,17 +20,17 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/frame_service.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/settings.h"
+#include "platform/core/trace.h"
 #include "platform/runtime/asset_library.h"
+#include "platform/runtime/device.h"
+#include "platform/runtime/frame_service.h"
 #include "platform/runtime/game_object.h"
-#include "platform/runtime/random.h"
+#include "platform/runtime/input.h"
+#include "platform/runtime/prefs.h"
 #include "platform/runtime/registry.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
 
 namespace flick {
 
@@ -94,7 +94,7 @@ class Engine {
   // Writes a trace event when a trace is being recorded.
   void trace(std::string_view event, std::string_view args = {});
   // Opens an address with the system's handler (the SystemLinkHandler service; none in headless
-  // runs) if the link gate of platform/link_opener.h accepts it: traced "url ADDRESS", or
+  // runs) if the link gate of platform/runtime/link_opener.h accepts it: traced "url ADDRESS", or
   // "url_refused REASON ADDRESS" with an error line. At most one address opens per second of
   // unscaled time (a double tap opens one store page): a second within the second is traced
   // "url_refused repeat ADDRESS" with a plain log line, as a player's tap is no error.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/physics.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/engine_internal.h"
+#include "platform/runtime/physics_world.h"
 
 namespace flick {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
 #include "platform/runtime/component.h"
-#include "platform/runtime/math.h"
 #include "platform/runtime/message.h"
-#include "platform/runtime/ref.h"
 
 namespace flick {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/runtime/ref.h"
+#include "platform/core/ref.h"
 
 namespace flick {
 

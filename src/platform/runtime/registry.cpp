@@ -6,8 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/number_text.h"
+#include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {

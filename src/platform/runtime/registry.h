@@ -29,10 +29,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
 #include "platform/runtime/assets.h"
-#include "platform/runtime/math.h"
 #include "platform/runtime/message.h"
-#include "platform/runtime/ref.h"
 #include "platform/runtime/routine.h"
 
 namespace flick {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {

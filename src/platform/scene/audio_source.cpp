@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/prefs.h"
+#include "platform/runtime/prefs.h"
 
 namespace flick {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/debug_gui_button.h"
 
-#include "platform/debug_gui.h"
+#include "platform/runtime/debug_gui.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "platform/core/ref.h"
 #include "platform/runtime/component.h"
-#include "platform/runtime/ref.h"
 #include "platform/runtime/registry.h"
 
 namespace flick {

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame_service.h"
-#include "platform/input.h"
-#include "platform/runtime/ref.h"
+#include "platform/core/ref.h"
+#include "platform/runtime/frame_service.h"
+#include "platform/runtime/input.h"
 
 namespace flick {
 

@@ -21,9 +21,9 @@
 
 #include <string>
 
+#include "platform/core/ref.h"
 #include "platform/runtime/component.h"
 #include "platform/runtime/message.h"
-#include "platform/runtime/ref.h"
 #include "platform/runtime/registry.h"
 #include "platform/ui/ui_trigger.h"
 

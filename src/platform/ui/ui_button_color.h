@@ -7,8 +7,8 @@
 // back when the state ends. The state is read every frame, so it holds while the game is paused.
 #pragma once
 
+#include "platform/core/ref.h"
 #include "platform/runtime/component.h"
-#include "platform/runtime/ref.h"
 #include "platform/runtime/registry.h"
 #include "platform/ui/ui_sprite.h"
 

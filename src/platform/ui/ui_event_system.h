@@ -20,10 +20,10 @@
 
 #include <cstdint>
 
-#include "platform/frame_service.h"
-#include "platform/input.h"
-#include "platform/runtime/math.h"
-#include "platform/runtime/ref.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/runtime/frame_service.h"
+#include "platform/runtime/input.h"
 
 namespace flick {
 

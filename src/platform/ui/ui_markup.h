@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/math.h"
+#include "platform/core/math.h"
 
 namespace flick {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/image.h"
+#include "platform/media/image.h"
 #include "platform/ui/ui_widget.h"
 
 namespace flick {

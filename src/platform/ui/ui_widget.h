@@ -18,8 +18,8 @@
 // (a panel, a hit area's frame).
 #pragma once
 
+#include "platform/core/math.h"
 #include "platform/runtime/component.h"
-#include "platform/runtime/math.h"
 #include "platform/runtime/registry.h"
 
 namespace flick {

@@ -12,9 +12,9 @@
 
 #include "backends/local_play/embedded_play_service.h"
 #include "backends/local_play/play_screens.h"
-#include "platform/http.h"
+#include "platform/core/trace.h"
+#include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
-#include "platform/trace.h"
 #include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_sprite.h"
