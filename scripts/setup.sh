@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth time
-  libfontconfig-dev fonts-noto-core fonts-noto-cjk clang-14 libclang-rt-14-dev clang-format-14
+  libfontconfig-dev fonts-noto-core fonts-noto-cjk clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   libcurl4-openssl-dev libcpp-httplib-dev redis-server libhiredis-dev xdg-utils libpng-dev libjpeg62-turbo-dev
   file dpkg-dev lintian appstream desktop-file-utils man-db fakeroot
   sox libsox-fmt-base xdotool x11-utils python3

@@ -18,6 +18,7 @@ stage() {  # stage NAME COMMAND...
 stage format "$ROOT/scripts/check-format.sh"
 
 stage build "$ROOT/scripts/build.sh" "$ROOT/build" -DFLICK_WERROR=ON
+stage tidy "$ROOT/scripts/check-tidy.sh" "$ROOT/build"
 stage tests bash -c "cd '$ROOT/build' && ctest --output-on-failure -j $JOBS"
 
 if command -v emcc >/dev/null; then

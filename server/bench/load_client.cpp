@@ -106,7 +106,8 @@ int run(int port, const std::string& tokens_path, const std::string& mode, const
     std::cerr << "no tokens in " << tokens_path << "\n";
     return 2;
   }
-  const auto [lowest, highest] = board_range(port, board);
+  const std::pair<std::int64_t, std::int64_t> range = board_range(port, board);
+  const std::int64_t lowest = range.first, highest = range.second;
   std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
   std::vector<std::vector<Ack>> acks(static_cast<std::size_t>(clients));
   std::atomic<long> errors{0};

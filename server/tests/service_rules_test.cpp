@@ -31,11 +31,11 @@ std::string engine_name(const ::testing::TestParamInfo<std::string>& info) { ret
 class ServiceRules : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() {
-    if (!RedisServer::binary().empty()) redis_ = new RedisServer();
+    if (!RedisServer::binary().empty()) redis = new RedisServer();
   }
   static void TearDownTestSuite() {
-    delete redis_;
-    redis_ = nullptr;
+    delete redis;
+    redis = nullptr;
   }
 
   void SetUp() override {
@@ -47,10 +47,10 @@ class ServiceRules : public ::testing::TestWithParam<std::string> {
       folder_ = folder;
       storage_ = std::make_unique<SqliteStorage>(folder_ + "/services.sqlite3");
     } else {
-      if (!redis_) GTEST_SKIP() << "redis-server is not installed: the Redis engine is not tested";
-      ASSERT_NE(redis_->port(), 0) << "redis-server did not start";
+      if (!redis) GTEST_SKIP() << "redis-server is not installed: the Redis engine is not tested";
+      ASSERT_NE(redis->port(), 0) << "redis-server did not start";
       const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      storage_ = std::make_unique<RedisStorage>("127.0.0.1", redis_->port(), std::string("test:") + test->name() + ":");
+      storage_ = std::make_unique<RedisStorage>("127.0.0.1", redis->port(), std::string("test:") + test->name() + ":");
     }
     make_dispatcher({});
   }
@@ -98,7 +98,7 @@ class ServiceRules : public ::testing::TestWithParam<std::string> {
     return json::parse(r.body);
   }
 
-  static RedisServer* redis_;
+  static RedisServer* redis;
   ServiceConfig config_ = test_config();
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<Dispatcher> dispatcher_;
@@ -107,7 +107,7 @@ class ServiceRules : public ::testing::TestWithParam<std::string> {
   std::string address_;  // the client address of the requests call() makes
 };
 
-RedisServer* ServiceRules::redis_ = nullptr;
+RedisServer* ServiceRules::redis = nullptr;
 
 TEST_P(ServiceRules, TwoPlayersSeeEachOthersRanksAndTheBestIsKept) {
   std::string ann = sign_in("player-ann-0001", "secret-of-the-install-0001", "Ann");

@@ -93,7 +93,7 @@ void gui(VerbContext& c, const ScriptEvent& e) {
   headless->press(rest_of_line(e.args));
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool kRegistered = [] {
   InputVerbs& verbs = InputVerbs::instance();
   verbs.add("click", {needs_words, click});
   verbs.add("select", {needs_words, select});

@@ -37,9 +37,9 @@ void Sound_Settings::toclose() {
   if (UI_SETTINGS) UI_SETTINGS->set_active(false);
 }
 
-void Sound_Settings::tomusic() { flip(AudioKind::Music); }
+void Sound_Settings::tomusic() { flip(AudioKind::kMusic); }
 
-void Sound_Settings::toeffects() { flip(AudioKind::Effect); }
+void Sound_Settings::toeffects() { flip(AudioKind::kEffect); }
 
 void Sound_Settings::flip(AudioKind kind) {
   AudioSource::set_kind_on(engine(), kind, !AudioSource::kind_on(engine(), kind));
@@ -51,8 +51,8 @@ void Sound_Settings::update() {
 }
 
 void Sound_Settings::show_switches() {
-  show_switch(Music_Switch, "Music_Switch", AudioSource::kind_on(engine(), AudioKind::Music));
-  show_switch(Effects_Switch, "Effects_Switch", AudioSource::kind_on(engine(), AudioKind::Effect));
+  show_switch(Music_Switch, "Music_Switch", AudioSource::kind_on(engine(), AudioKind::kMusic));
+  show_switch(Effects_Switch, "Effects_Switch", AudioSource::kind_on(engine(), AudioKind::kEffect));
 }
 
 void Sound_Settings::show_switch(const Ref<GameObject>& track, const char* field, bool on) {

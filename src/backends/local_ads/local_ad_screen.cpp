@@ -4,7 +4,7 @@
 
 namespace flick {
 
-void LocalAdScreen::OnClick() {
+void LocalAdScreen::on_click() {
   if (network_) network_->close_interstitial();
 }
 

@@ -13,9 +13,9 @@ class LocalAdScreen : public Component {
  public:
   void set_network(LocalAdNetwork* network) { network_ = network; }
   // The close button's click: the network takes the interstitial down.
-  void OnClick();
+  void on_click();
 
-  static void describe(Describe<LocalAdScreen>& d) { d.message("OnClick", &LocalAdScreen::OnClick); }
+  static void describe(Describe<LocalAdScreen>& d) { d.message("OnClick", &LocalAdScreen::on_click); }
 
  private:
   LocalAdNetwork* network_ = nullptr;

@@ -5,13 +5,13 @@
 
 namespace flick {
 
-void PlayScreenButton::OnClick() {
+void PlayScreenButton::on_click() {
   for (GameObject* o = &game_object(); o; o = o->parent())
     if (auto* screens = o->get_component<PlayScreens>()) return screens->pressed(action);
 }
 
 void PlayScreenButton::describe(Describe<PlayScreenButton>& d) {
-  d.internal("action", &PlayScreenButton::action).message("OnClick", &PlayScreenButton::OnClick);
+  d.internal("action", &PlayScreenButton::action).message("OnClick", &PlayScreenButton::on_click);
 }
 
 FLICK_COMPONENT(PlayScreenButton)

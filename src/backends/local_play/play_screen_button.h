@@ -13,7 +13,7 @@ class PlayScreenButton : public Component {
  public:
   std::string action;  // "close", or "board:ID"
 
-  void OnClick();
+  void on_click();
   static void describe(Describe<PlayScreenButton>& d);
 };
 

@@ -57,7 +57,7 @@ PlayScreens& PlayScreens::in(Engine& engine) {
 bool PlayScreens::is_open() const { return screen_ != nullptr; }
 
 GameObject& PlayScreens::begin(const std::string& screen, const std::string& title) {
-  Close();
+  close();
   GameObject& s = engine().create_object("Screen");
   s.set_parent(&game_object(), false);
   auto& frame = s.add_component<UIWidget>();
@@ -223,7 +223,7 @@ void PlayScreens::show_toast(const std::string& name) {
   engine().trace("play", "toast");
 }
 
-void PlayScreens::Close() {
+void PlayScreens::close() {
   if (!screen_) return;
   if (auto* overlays = engine().service<OverlayLayer>()) overlays->pop(*this);
   // Destroyed at the end of the frame (a button of it may be what is being clicked); hidden now so
@@ -234,7 +234,7 @@ void PlayScreens::Close() {
 }
 
 void PlayScreens::pressed(const std::string& action) {
-  if (action == "close") return Close();
+  if (action == "close") return close();
   if (action == "back" && on_back) return on_back();
   if (action.rfind("board:", 0) == 0 && on_pick) on_pick(action.substr(6));
 }
@@ -244,7 +244,7 @@ void PlayScreens::update() {
     engine().destroy(toast_);
     toast_ = nullptr;
   }
-  if (screen_ && input_above_overlays(engine()).back_key_went_down()) Close();
+  if (screen_ && input_above_overlays(engine()).back_key_went_down()) close();
 }
 
 void PlayScreens::on_destroy() {
@@ -252,7 +252,7 @@ void PlayScreens::on_destroy() {
   toast_ = nullptr;
 }
 
-void PlayScreens::describe(Describe<PlayScreens>& d) { d.message("Close", &PlayScreens::Close); }
+void PlayScreens::describe(Describe<PlayScreens>& d) { d.message("Close", &PlayScreens::close); }
 
 FLICK_COMPONENT(PlayScreens)
 

@@ -80,7 +80,7 @@ class PlayScreens : public Component {
   void show_boards(const std::vector<PlayBoardChoice>& boards);
   void show_achievements(const std::vector<PlayAchievementRow>& achievements);
   void show_toast(const std::string& name);
-  void Close();
+  void close();
   // The standing line's text: `rank_of` with the rank and the players, or `rank_alone`.
   static std::string standing(const PlayScreenCaptions& captions, std::int64_t rank, std::int64_t players);
   // A button of the open screen was clicked ("close", "back", or "board:ID").

@@ -385,26 +385,26 @@ template <class A>
 struct ArgTraits;
 template <>
 struct ArgTraits<void> {
-  static constexpr ArgKind kind = ArgKind::kNone;
+  static constexpr ArgKind kKind = ArgKind::kNone;
 };
 template <>
 struct ArgTraits<int> {
-  static constexpr ArgKind kind = ArgKind::kInt;
+  static constexpr ArgKind kKind = ArgKind::kInt;
   static int get(const MessageArg& a) { return std::get<int>(a); }
 };
 template <>
 struct ArgTraits<float> {
-  static constexpr ArgKind kind = ArgKind::kFloat;
+  static constexpr ArgKind kKind = ArgKind::kFloat;
   static float get(const MessageArg& a) { return std::get<float>(a); }
 };
 template <>
 struct ArgTraits<std::string> {
-  static constexpr ArgKind kind = ArgKind::kString;
+  static constexpr ArgKind kKind = ArgKind::kString;
   static const std::string& get(const MessageArg& a) { return std::get<std::string>(a); }
 };
 template <>
 struct ArgTraits<GameObject*> {
-  static constexpr ArgKind kind = ArgKind::kObject;
+  static constexpr ArgKind kKind = ArgKind::kObject;
   static GameObject* get(const MessageArg& a) { return std::get<Ref<GameObject>>(a).get(); }
 };
 template <class A>
@@ -446,13 +446,13 @@ class Describe {
   requires std::is_base_of_v<B, T> Describe& message(const char* name, void (B::*fn)(A)) {
     using Tr = detail::ArgOf<A>;
     info_.messages.push_back(
-        {name, Tr::kind, [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(Tr::get(a)); }});
+        {name, Tr::kKind, [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(Tr::get(a)); }});
     return *this;
   }
   // An operation with several parameters (ints, floats, texts), e.g. `void Show(int, int)`.
   template <class B, class... A>
   requires std::is_base_of_v<B, T> Describe& operation(const char* name, void (B::*fn)(A...)) {
-    info_.operations.push_back({name, {detail::ArgOf<A>::kind...}, [fn](Component& c, std::span<const MessageArg> a) {
+    info_.operations.push_back({name, {detail::ArgOf<A>::kKind...}, [fn](Component& c, std::span<const MessageArg> a) {
                                   call(static_cast<T&>(c), fn, a, std::index_sequence_for<A...>{});
                                 }});
     return *this;
@@ -468,7 +468,7 @@ class Describe {
   requires std::is_base_of_v<B, T> Describe& routine(const char* name, Routine (B::*fn)(A)) {
     using Tr = detail::ArgOf<A>;
     info_.routines.push_back(
-        {name, Tr::kind, [fn](Component& c, const MessageArg& a) { return (static_cast<T&>(c).*fn)(Tr::get(a)); }});
+        {name, Tr::kKind, [fn](Component& c, const MessageArg& a) { return (static_cast<T&>(c).*fn)(Tr::get(a)); }});
     return *this;
   }
   // Execution order within each phase (default 0; lower first).

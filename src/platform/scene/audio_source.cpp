@@ -8,7 +8,7 @@ namespace flick {
 
 namespace {
 
-std::string_view switch_key(AudioKind kind) { return kind == AudioKind::Music ? kMusicOffPref : kEffectsOffPref; }
+std::string_view switch_key(AudioKind kind) { return kind == AudioKind::kMusic ? kMusicOffPref : kEffectsOffPref; }
 
 void for_each_source(GameObject& object, const std::function<void(AudioSource&)>& fn) {
   for (AudioSource* s : object.get_components<AudioSource>())

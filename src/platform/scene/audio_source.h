@@ -16,19 +16,19 @@
 namespace flick {
 
 // Which of the player's sound switches governs a source.
-enum class AudioKind { Effect = 0, Music = 1 };
+enum class AudioKind { kEffect = 0, kMusic = 1 };
 
 inline constexpr std::string_view kMusicOffPref = "music_off";
 inline constexpr std::string_view kEffectsOffPref = "effects_off";
 
 class AudioSource : public Component {
  public:
-  AudioClipRef clip;                   // authored
-  bool loop = false;                   // authored
-  bool mute = false;                   // authored: the starting state
-  float volume = 1;                    // authored: 0 to 1
-  bool play_on_awake = true;           // authored: starts when it wakes
-  AudioKind kind = AudioKind::Effect;  // authored: the switch that governs it
+  AudioClipRef clip;                    // authored
+  bool loop = false;                    // authored
+  bool mute = false;                    // authored: the starting state
+  float volume = 1;                     // authored: 0 to 1
+  bool play_on_awake = true;            // authored: starts when it wakes
+  AudioKind kind = AudioKind::kEffect;  // authored: the switch that governs it
 
   void play();
   void stop();

@@ -13,12 +13,12 @@ void UIButtonBinding::became_active() {
 
 void UIButtonBinding::on_hover(int over) {
   if (!enabled()) return;
-  if ((over && trigger == Trigger::OnMouseOver) || (!over && trigger == Trigger::OnMouseOut)) send();
+  if ((over && trigger == Trigger::kOnMouseOver) || (!over && trigger == Trigger::kOnMouseOut)) send();
 }
 
 void UIButtonBinding::on_press(int pressed) {
   if (!enabled()) return;
-  if ((pressed && trigger == Trigger::OnPress) || (!pressed && trigger == Trigger::OnRelease)) send();
+  if ((pressed && trigger == Trigger::kOnPress) || (!pressed && trigger == Trigger::kOnRelease)) send();
 }
 
 void UIButtonBinding::on_select(int selected) {
@@ -29,11 +29,11 @@ void UIButtonBinding::on_select(int selected) {
 }
 
 void UIButtonBinding::on_click() {
-  if (enabled() && trigger == Trigger::OnClick) send();
+  if (enabled() && trigger == Trigger::kOnClick) send();
 }
 
 void UIButtonBinding::on_double_click() {
-  if (enabled() && trigger == Trigger::OnDoubleClick) send();
+  if (enabled() && trigger == Trigger::kOnDoubleClick) send();
 }
 
 void UIButtonBinding::send() {

@@ -35,7 +35,7 @@ class UIButtonBinding : public Component {
 
   Ref<GameObject> target;    // receiver; absent: this object (set at the first send)
   std::string functionName;  // the operation called; empty: nothing is sent
-  Trigger trigger = Trigger::OnClick;
+  Trigger trigger = Trigger::kOnClick;
   bool includeChildren = false;  // also every active object below the target
 
  protected:

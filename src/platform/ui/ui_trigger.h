@@ -6,7 +6,14 @@
 
 namespace flick {
 
-enum class UITrigger { OnClick = 0, OnMouseOver = 1, OnMouseOut = 2, OnPress = 3, OnRelease = 4, OnDoubleClick = 5 };
+enum class UITrigger {
+  kOnClick = 0,
+  kOnMouseOver = 1,
+  kOnMouseOut = 2,
+  kOnPress = 3,
+  kOnRelease = 4,
+  kOnDoubleClick = 5,
+};
 
 }  // namespace flick
 

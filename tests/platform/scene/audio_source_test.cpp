@@ -54,15 +54,15 @@ TEST(AudioSource, EveryStartIsTracedAndAKindSwitchedOffNeverStarts) {
 
 TEST(AudioSource, SwitchingAKindStopsItsSourcesAndMusicComesBackWhenSwitchedOn) {
   SoundScene s(true, true);
-  AudioSource::set_kind_on(s.w.engine(), AudioKind::Music, false);
-  AudioSource::set_kind_on(s.w.engine(), AudioKind::Effect, false);
+  AudioSource::set_kind_on(s.w.engine(), AudioKind::kMusic, false);
+  AudioSource::set_kind_on(s.w.engine(), AudioKind::kEffect, false);
   EXPECT_FALSE(s.source("Music").is_playing());
   EXPECT_FALSE(s.source("Kick").is_playing());
   EXPECT_EQ(s.w.prefs().get_int("music_off"), 1);
-  EXPECT_FALSE(AudioSource::kind_on(s.w.engine(), AudioKind::Music));
+  EXPECT_FALSE(AudioSource::kind_on(s.w.engine(), AudioKind::kMusic));
   s.trace.lines.clear();
-  AudioSource::set_kind_on(s.w.engine(), AudioKind::Music, true);
-  AudioSource::set_kind_on(s.w.engine(), AudioKind::Effect, true);
+  AudioSource::set_kind_on(s.w.engine(), AudioKind::kMusic, true);
+  AudioSource::set_kind_on(s.w.engine(), AudioKind::kEffect, true);
   EXPECT_EQ(s.trace.lines, std::vector<std::string>{"music"}) << "the looped music again, not a spent effect";
   EXPECT_TRUE(s.source("Music").is_playing());
   EXPECT_FALSE(s.source("Kick").is_playing());

@@ -68,7 +68,7 @@ TEST_F(ToolkitButton, IncludeChildrenNeedsOneReceiverBelowAndShowingAgainCountsA
 
   // Shown again away from the pointer: an "OnMouseOut" button fires once.
   button().functionName = "Log";
-  button().trigger = UIButtonMessage::Trigger::OnMouseOut;
+  button().trigger = UIButtonMessage::Trigger::kOnMouseOut;
   w.engine().input().pointer_move({10, 10});
   w.run_frames(1);
   w.log().clear();
