@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/autoplay.h"
 #include "app/ui_verbs.h"
 #include "backends/bullet/bullet_world.h"
+#include "bench_brief.h"
 #include "support/test_world.h"
 
 namespace flick {
@@ -28,6 +31,10 @@ struct MatchWorld {
   std::unique_ptr<Autoplay> bot;
   explicit MatchWorld(int matches) {
     world.use_physics(make_bullet_world());
+    // The scenes take their service ids and links from the shipped settings, as a run does.
+    std::string error;
+    if (!world.settings().load_file(std::string(FLICK_ASSETS_DIR) + "/settings.json", &error))
+      throw std::runtime_error(error);
     world.settings().set("store_key", "bench");
     ui = install_headless_ui(world.engine());
     bot = std::make_unique<Autoplay>(world.engine(), 1, matches);
@@ -65,7 +72,7 @@ void BM_MatchFrame(benchmark::State& state) {
   state.counters["p99_us"] = percentile(micros, 0.99);
   state.counters["max_us"] = micros.empty() ? 0 : *std::max_element(micros.begin(), micros.end());
 }
-BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(bench_min_time(2.0));
 
 void BM_WholeMatch(benchmark::State& state) {
   double simulated = 0, wall = 0;
