@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace flick {
@@ -30,6 +31,8 @@ bool has_family(FcPattern* p, const std::string& family) {
 struct FontconfigFontLookup::State {
   bool loaded = false;
   FcConfig* config = nullptr;
+  // Every answer so far, by family, style and language: fontconfig matches each font once.
+  std::map<std::tuple<std::string, std::string, std::string>, std::optional<FontFace>> found;
   // The character sets of faces found so far, by file and face index.
   std::map<std::pair<std::string, int>, FcCharSet*> charsets;
   ~State() {
@@ -43,6 +46,14 @@ FontconfigFontLookup::FontconfigFontLookup() : state_(std::make_unique<State>())
 FontconfigFontLookup::~FontconfigFontLookup() = default;
 
 std::optional<FontFace> FontconfigFontLookup::find(const FontAsset& font) {
+  auto key = std::make_tuple(font.family, font.style, font.lang);
+  if (auto it = state_->found.find(key); it != state_->found.end()) return it->second;
+  std::optional<FontFace> face = match(font);
+  state_->found.emplace(std::move(key), face);
+  return face;
+}
+
+std::optional<FontFace> FontconfigFontLookup::match(const FontAsset& font) {
   if (!state_->loaded) {  // a run that never asks pays nothing
     state_->config = FcInitLoadConfigAndFonts();
     state_->loaded = true;
@@ -65,10 +76,10 @@ std::optional<FontFace> FontconfigFontLookup::find(const FontAsset& font) {
   face.file = reinterpret_cast<const char*>(file);
   face.index = index;
   face.family = font.family;
-  auto key = std::make_pair(face.file, face.index);
+  auto file_and_index = std::make_pair(face.file, face.index);
   FcCharSet* set = nullptr;
-  if (!state_->charsets.count(key) && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &set) == FcResultMatch)
-    state_->charsets[key] = FcCharSetCopy(set);
+  if (!state_->charsets.count(file_and_index) && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &set) == FcResultMatch)
+    state_->charsets[file_and_index] = FcCharSetCopy(set);
   return face;
 }
 

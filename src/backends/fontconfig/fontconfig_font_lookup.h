@@ -3,7 +3,9 @@
 //
 // A font asset matches only an installed font of its own family (compared without regard to
 // case); fontconfig's substitution of a fallback family counts as not found. The asset's "lang"
-// is passed on so that a collection such as Noto Sans CJK picks the regional face.
+// is passed on so that a collection such as Noto Sans CJK picks the regional face. The system's
+// configuration is read at the first lookup, and each family, style and language is matched
+// once: later lookups of it are answered from memory, found or not.
 #pragma once
 
 #include <memory>
@@ -14,7 +16,7 @@ namespace flick {
 
 class FontconfigFontLookup : public FontLookup {
  public:
-  // Reads the system's font configuration once, at the first lookup.
+  // Reads nothing yet: a run that never looks a font up never starts fontconfig.
   FontconfigFontLookup();
   ~FontconfigFontLookup() override;
   FontconfigFontLookup(const FontconfigFontLookup&) = delete;
@@ -24,6 +26,7 @@ class FontconfigFontLookup : public FontLookup {
   bool covers(const FontFace& face, char32_t character) override;
 
  private:
+  std::optional<FontFace> match(const FontAsset& font);
   struct State;
   std::unique_ptr<State> state_;
 };
