@@ -330,8 +330,7 @@ T& Engine::core(const char* what) const {
 template <class T>
 T* Engine::find_object_of_type() const {
   for (Component* c : ordered_)
-    if (c->alive() && c->game_object().active())
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (c->alive() && c->game_object().active() && component_is<T>(*c)) return static_cast<T*>(c);
   return nullptr;
 }
 

@@ -88,7 +88,7 @@ std::string GameObject::path() const {
 
 Component& GameObject::add_component(const TypeInfo& type) {
   std::unique_ptr<Component> c = type.create();
-  c->type_ = &type;
+  c->set_type(type);
   Component& ref = *c;
   engine_->attach_component(*this, std::move(c));
   return ref;

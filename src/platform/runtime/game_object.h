@@ -69,19 +69,18 @@ class GameObject {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* get_component(const TypeInfo& type) const;
+  // Components are found by their type tag (component.h), not by a dynamic_cast each.
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
-      if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (c->alive() && component_is<T>(*c)) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   std::vector<T*> get_components() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (c->alive() && component_is<T>(*c)) out.push_back(static_cast<T*>(c.get()));
     return out;
   }
   // The first component of type T on this object or its descendants (active ones only unless asked).

@@ -31,8 +31,12 @@ void UIControl::start() {
 void UIControl::became_active() {
   // A control's first showing comes before its first frame; the pointer's own hover reaches it
   // in the next input phase. Later showings are settled at once.
-  if (!started_) return;
-  if (auto* events = engine().service<UIEventSystem>()) events->control_shown(*this);
+  auto* events = engine().service<UIEventSystem>();
+  if (!events) return;
+  if (started_)
+    events->control_shown(*this);
+  else
+    events->control_added();
 }
 
 void UIControl::became_inactive() {

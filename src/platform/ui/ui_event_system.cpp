@@ -59,8 +59,12 @@ UIControl* UIEventSystem::hittable_control(GameObject* object) {
 }
 
 GameObject* UIEventSystem::object_under_pointer() const {
-  UIControl* c = control_at(input().pointer_position());
-  return c ? &c->game_object() : nullptr;
+  if (!under_known_) {
+    UIControl* c = control_at(input().pointer_position());
+    under_ = c ? &c->game_object() : nullptr;
+    under_known_ = true;
+  }
+  return under_.get();
 }
 
 GameObject* UIEventSystem::highlighted_object() const {
@@ -89,6 +93,7 @@ void UIEventSystem::after_input() {
     send(covered.get(), "OnPress", 0);
   }
   const PointerState& p = input().pointer();
+  under_known_ = false;  // the pointer has moved, the overlay may have taken it
   Ref<GameObject> under = object_under_pointer();
   if (scheme_ != InputScheme::kController) {
     bool pointing = scheme_ == InputScheme::kMouse || p.held || p.went_down || p.came_up;
@@ -168,6 +173,7 @@ void UIEventSystem::click(GameObject& object) {
 }
 
 void UIEventSystem::control_shown(UIControl& control) {
+  under_known_ = false;
   if (scheme_ == InputScheme::kController) return;
   GameObject& object = control.game_object();
   if (highlighted_object() != &object || hovered_.get() == &object) return;
@@ -179,6 +185,7 @@ void UIEventSystem::control_shown(UIControl& control) {
 }
 
 void UIEventSystem::control_hidden(UIControl& control) {
+  under_known_ = false;
   GameObject* object = &control.game_object();
   // A hidden control is sent nothing; it is simply no longer hovered, pressed or selected.
   if (hovered_.get() == object) hovered_.reset();

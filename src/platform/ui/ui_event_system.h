@@ -12,6 +12,9 @@
 //   touch       the control under the finger while it is down; none once it lifts
 //   controller  the selected control (no "OnHover" is sent; components read "OnSelect")
 // Pressing the pointer selects the control under it (or clears the selection over empty space).
+// The control under the pointer is found once per frame, when the input comes in, and every
+// query of the frame shares that answer; it is found again within the frame only when a control
+// is shown or hidden (a control moved during the frame is hit where it is in the next frame).
 // While a modal overlay is up (overlay_layer.h), only the topmost overlay's controls are hit.
 // Components reach it as engine.service<UIEventSystem>(); it is absent in runs without a UI.
 #pragma once
@@ -72,6 +75,10 @@ class UIEventSystem : public FrameService {
   // For UIControl: a started control was shown again, or a control was hidden.
   void control_shown(UIControl& control);
   void control_hidden(UIControl& control);
+  // For UIControl: a control joined the scene, so what is under the pointer may have changed.
+  void control_added() { under_known_ = false; }
+
+  void end_frame() override { under_known_ = false; }
 
  private:
   // The pointer as the toolkit reads it: as it came in, before an overlay took it.
@@ -90,6 +97,9 @@ class UIEventSystem : public FrameService {
   Ref<GameObject> selected_;
   Ref<GameObject> last_click_;
   std::int64_t last_click_us_ = 0;
+  // The object under the pointer this frame, while under_known_.
+  mutable Ref<GameObject> under_;
+  mutable bool under_known_ = false;
 };
 
 // "mouse", "touch", "controller".

@@ -176,5 +176,32 @@ TEST(UIHitTest, HighestDepthWinsThenTheLaterObjectAndAControlNeedsAWidget) {
   EXPECT_TRUE(w.logged("error: \"Bare\" (UIControl): no widget to take its hit area from; it cannot be hit"));
 }
 
+TEST(UIHitTest, TheFramesAnswerChangesAtOnceWhenAControlIsShownHiddenOrAdded) {
+  // The control under the pointer is found once a frame and shared; a control shown, hidden or
+  // added during the frame changes it for the rest of that frame.
+  TestWorld w;
+  UIEventSystem events(w.engine());
+  w.add_scene("S", R"({"objects": [
+    {"name": "Base", "components": [{"type": "UIWidget"}, {"type": "UIControl"}]},
+    {"name": "Top", "components": [{"type": "UIWidget", "depth": 1}, {"type": "UIControl"}]}
+  ]})");
+  w.load("S");
+  w.engine().input().pointer_move({360, 640});
+  w.run_frames(1);
+  GameObject& base = *w.engine().find("Base");
+  GameObject& top = *w.engine().find("Top");
+  EXPECT_TRUE(events.is_highlighted(top));
+  top.set_active(false);
+  EXPECT_TRUE(events.is_highlighted(base));
+  top.set_active(true);
+  EXPECT_TRUE(events.is_highlighted(top));
+  GameObject& added = w.engine().create_object("Added");
+  added.add_component<UIWidget>().depth = 2;
+  added.add_component<UIControl>();
+  EXPECT_EQ(events.highlighted_object(), &added);
+  w.engine().destroy_immediate(&added);
+  EXPECT_EQ(events.highlighted_object(), &top);
+}
+
 }  // namespace
 }  // namespace flick::testing
