@@ -198,7 +198,11 @@ class Engine {
   void destroy_component_now(Component& c);
   void retire(GameObject& object);
   void insert_ordered(Component* c);
-  std::vector<Component*>& ordered_snapshot();
+  // The components a phase walks: every live one as it stood when the phase began (what is made
+  // during a phase waits for the next), in phase order, of the types that may answer `hook`.
+  std::vector<Component*>& phase_components(unsigned hook);
+  // The frame services as they stood when the phase began.
+  const std::vector<FrameService*>& frame_services_walk();
 
   // Routine plumbing. `name`: the registered name a routine was started by, or empty.
   void start_routine(Component& owner, Routine routine, std::string_view name = {});
@@ -225,10 +229,10 @@ class Engine {
 
   // Service plumbing.
   struct ServiceSlot {
-    void* as_type;         // the service as the type it was installed under
-    const void* identity;  // the whole object, the same under every type it fills
+    void* as_type = nullptr;         // the service as the type it was installed under
+    const void* identity = nullptr;  // the whole object, the same under every type it fills
   };
-  void install(std::type_index type, ServiceSlot slot, FrameService* frame_part);
+  void install(std::size_t index, ServiceSlot slot, FrameService* frame_part);
   template <class T>
   T& core(const char* what) const;
   [[noreturn]] static void missing_core(const char* what);
@@ -239,8 +243,10 @@ class Engine {
   Random random_;
   Vec2 screen_size_{720, 1280};
   Trace* trace_ = nullptr;
-  std::map<std::type_index, ServiceSlot> services_;
+  std::vector<ServiceSlot> services_;          // by service index (detail::service_index_of), empty: none
   std::vector<FrameService*> frame_services_;  // in installation order
+  std::vector<FrameService*> frame_services_walk_;
+  bool frame_services_changed_ = true;
   std::vector<std::type_index> reported_missing_;
   std::vector<std::pair<std::string, std::function<void(Json&)>>> snapshot_sections_;
 
@@ -253,7 +259,7 @@ class Engine {
   std::uint64_t next_seq_ = 1;
   // Every live component in phase order (execution order, then creation order).
   std::vector<Component*> ordered_;
-  std::vector<Component*> ordered_walk_;
+  std::vector<Component*> fixed_step_walk_, update_walk_, late_update_walk_, overlay_walk_;
   bool ordered_dirty_ = true;
   std::vector<Component*> start_queue_;
   // Destroyed objects and components are kept until the end of the frame so that a phase that is
@@ -294,6 +300,17 @@ class Engine {
   bool quit_notified_ = false;
 };
 
+namespace detail {
+// A number for each service type, counted from 0 in the order types are first asked for, the
+// same in the executable and in every module: a service is found by it without comparing names.
+std::size_t service_index(std::type_index type);
+template <class T>
+std::size_t service_index_of() {
+  static const std::size_t index = service_index(std::type_index(typeid(T)));
+  return index;
+}
+}  // namespace detail
+
 template <class T>
 void Engine::provide(T* service) {
   auto* mutable_service = const_cast<std::remove_cv_t<T>*>(service);
@@ -303,13 +320,13 @@ void Engine::provide(T* service) {
     frame_part = dynamic_cast<FrameService*>(mutable_service);
     identity = dynamic_cast<const void*>(mutable_service);
   }
-  install(std::type_index(typeid(T)), ServiceSlot{mutable_service, identity}, frame_part);
+  install(detail::service_index_of<T>(), ServiceSlot{mutable_service, identity}, frame_part);
 }
 
 template <class T>
 T* Engine::service() const {
-  auto it = services_.find(std::type_index(typeid(T)));
-  return it == services_.end() ? nullptr : static_cast<T*>(it->second.as_type);
+  std::size_t i = detail::service_index_of<T>();
+  return i < services_.size() ? static_cast<T*>(services_[i].as_type) : nullptr;
 }
 
 template <class T>
