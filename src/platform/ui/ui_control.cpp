@@ -23,6 +23,10 @@ int UIControl::depth() const {
   return w ? w->depth : 0;
 }
 
+void UIControl::wake() {
+  if (auto* events = engine().service<UIEventSystem>()) events->add_control(*this);
+}
+
 void UIControl::start() {
   started_ = true;
   if (!widget()) report_error("no widget to take its hit area from; it cannot be hit");

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/frame_service.h"
 #include "platform/input.h"
@@ -75,6 +76,8 @@ class UIEventSystem : public FrameService {
   // For UIControl: a started control was shown again, or a control was hidden.
   void control_shown(UIControl& control);
   void control_hidden(UIControl& control);
+  // For UIControl: a control woke; from now on it is hit-tested (until it is destroyed).
+  void add_control(UIControl& control);
   // For UIControl: a control joined the scene, so what is under the pointer may have changed.
   void control_added() { under_known_ = false; }
 
@@ -97,6 +100,9 @@ class UIEventSystem : public FrameService {
   Ref<GameObject> selected_;
   Ref<GameObject> last_click_;
   std::int64_t last_click_us_ = 0;
+  // Every control that woke and is not destroyed, hidden or not: what the pointer is tested
+  // against, rather than the whole scene tree.
+  mutable std::vector<Ref<UIControl>> controls_;
   // The object under the pointer this frame, while under_known_.
   mutable Ref<GameObject> under_;
   mutable bool under_known_ = false;
