@@ -75,6 +75,7 @@ class BulletWorld final : public PhysicsWorld {
     b.rb->setUserPointer(&b);
     b.last_position = object.position();
     b.last_rotation = object.rotation();
+    b.placement = object.placement_stamp();
     b.rb->setWorldTransform(btTransform(bt(b.last_rotation), bt(b.last_position)));
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
     if (!shapes.empty()) {
@@ -152,7 +153,8 @@ class BulletWorld final : public PhysicsWorld {
     std::unique_ptr<btRigidBody> rb;
     Vec3 last_position;
     Quat last_rotation;
-    Vec3 velocity_before;  // at the start of the step, before any contact answered
+    std::uint64_t placement = 0;  // the object's placement stamp when last_* were read
+    Vec3 velocity_before;         // at the start of the step, before any contact answered
   };
   struct Event {
     bool trigger = false;
@@ -226,6 +228,9 @@ class BulletWorld final : public PhysicsWorld {
       b.velocity_before = vec(b.rb->getLinearVelocity());
       GameObject* o = b.object.get();
       if (!o) continue;
+      std::uint64_t stamp = o->placement_stamp();
+      if (stamp == b.placement) continue;  // nothing on its way up the tree was placed anew
+      b.placement = stamp;
       Vec3 p = o->position();
       Quat q = o->rotation();
       if (p == b.last_position && q == b.last_rotation) continue;
@@ -249,6 +254,7 @@ class BulletWorld final : public PhysicsWorld {
       o->set_rotation(quat(t.getRotation()));
       b.last_position = o->position();
       b.last_rotation = o->rotation();
+      b.placement = o->placement_stamp();
     }
   }
 

@@ -192,6 +192,7 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
   root->template_name_ = templ.name;
   root->local_position_ = position;
   root->local_rotation_ = rotation;
+  root->placement_touched();
   for (auto& o : made) {
     o->seq_ = next_seq_++;
     for (auto& c : o->components_) c->seq_ = next_seq_++;
@@ -259,6 +260,7 @@ void Engine::destroy_now(GameObject& o) {
   else
     std::erase(roots_, &o);
   o.parent_ = nullptr;
+  o.placement_touched();
   retire(o);
   ordered_dirty_ = true;
 }
