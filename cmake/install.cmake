@@ -39,7 +39,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/server/services.json DESTINATION ${CMAKE_INS
 # modules included, so the libraries they link (SDL2, GL, libcurl, ...) are declared. What the game
 # opens by name rather than links is listed by hand: the GL and EGL libraries SDL and libepoxy open
 # at run time, the fonts fontconfig must find, and xdg-open for the link opener. Packed binaries
-# are stripped (the game's exported symbols, which the modules use, stay in its dynamic table).
+# are stripped (the symbols the modules take from the game, cmake/module_exports.cmake, stay in its
+# dynamic table).
 set(CPACK_PACKAGE_NAME flickgame)
 set(CPACK_PACKAGE_VENDOR "Flickgame developers")
 set(CPACK_PACKAGE_CONTACT "Flickgame developers <games@flickgame.example>")
