@@ -165,6 +165,14 @@ TEST_F(Physics, AColliderGoesWhereAMovedAncestorTakesIt) {
   EXPECT_EQ(heard(ball), (std::vector<std::string>{"trigger Moved"}));
 }
 
+TEST_F(Physics, MorePairsThanThePoolsHoldAreAllReported) {
+  // The world keeps small pools of contacts; past them it takes memory as it needs it.
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 150; ++i) balls.push_back(&ball_at({-15.0f + (i % 15) * 2.0f, 0.2f, -15.0f + (i / 15) * 3.0f}));
+  steps(2);
+  for (GameObject* b : balls) EXPECT_EQ(heard(*b), (std::vector<std::string>{"contact Ground"})) << b->position().x;
+}
+
 TEST_F(Physics, RemovingTheRigidBodyLeavesAStaticCollider) {
   GameObject& ball = ball_at({0, 5, 0});
   ball.get_component<Rigidbody>()->set_use_gravity(true);

@@ -25,9 +25,22 @@ btScalar damping_of(float drag) {
   return std::clamp<btScalar>(1 - std::exp(-drag), 0, 1);
 }
 
+// Bullet keeps pools of contact manifolds and pair algorithms, 4096 of each by default (4.4 MiB,
+// every page written when the world is made). This game's world holds a ball, a goal and a
+// pitch: a few pairs at a time. A pool that runs out hands out heap memory, so a bigger scene
+// only allocates more; nothing it computes changes.
+constexpr int kPoolSize = 64;
+
+btDefaultCollisionConstructionInfo pool_sizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  return info;
+}
+
 class BulletWorld final : public PhysicsWorld {
  public:
-  BulletWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  BulletWorld() : config_(pool_sizes()), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setGravity(btVector3(0, -9.81f, 0));
     // Only moving bodies need their bounds refreshed every step; moved static ones are refreshed
     // when they are moved.
