@@ -2,7 +2,8 @@
 # `cpack -G DEB` (from BUILD) packs the same files into Debian packages.
 #
 #   P/bin/flickgame                            the game; it finds the two folders below from its own place
-#   P/lib/flickgame/libflick_{window,curl}.so  the modules it opens on first use (platform/module.h)
+#   P/lib/flickgame/libflick_*.so              the modules it opens on first use (platform/module.h):
+#                                              window, curl, fontconfig, png
 #   P/share/flickgame/assets/                  scenes, templates, tables, textures, audio, settings
 #   P/share/applications/flickgame.desktop     the menu entry
 #   P/share/icons/hicolor/NxN/apps/flickgame.png
@@ -22,7 +23,7 @@ cmake_path(RELATIVE_PATH FLICK_INSTALL_ASSETS_DIR BASE_DIRECTORY ${CMAKE_INSTALL
 target_compile_definitions(flickgame PRIVATE FLICK_INSTALLED_ASSETS_DIR="${flick_assets_from_bin}")
 
 install(TARGETS flickgame RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
-install(TARGETS flick_window flick_curl LIBRARY DESTINATION ${FLICK_INSTALL_MODULE_DIR} COMPONENT game)
+install(TARGETS flick_window flick_curl flick_fontconfig flick_png LIBRARY DESTINATION ${FLICK_INSTALL_MODULE_DIR} COMPONENT game)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${FLICK_INSTALL_ASSETS_DIR} COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/flickgame.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT game)

@@ -199,9 +199,9 @@ TEST(DebianPackage, DeclaresTheLibrariesOfTheGameAndItsModules) {
 
   ProcessResult depends = run_process("dpkg-deb -f '" + game_deb + "' Depends");
   ASSERT_EQ(depends.exit_code, 0) << depends.output;
-  // The game itself, the window module and the HTTP module each bring their own.
-  for (const char* package :
-       {"libc6", "libsqlite3", "libssl3", "libpng16", "libsdl2-2.0-0", "libcurl4", "fonts-noto-core", "fonts-noto-cjk"})
+  // The game itself and each module (window, HTTP, fonts, pictures) bring their own.
+  for (const char* package : {"libc6", "libsqlite3", "libssl3", "libpng16", "libjpeg62-turbo", "libfontconfig1",
+                              "libsdl2-2.0-0", "libcurl4", "fonts-noto-core", "fonts-noto-cjk"})
     EXPECT_NE(depends.output.find(package), std::string::npos) << package << " not in: " << depends.output;
   ProcessResult services = run_process("dpkg-deb -f '" + services_deb + "' Depends");
   EXPECT_NE(services.output.find("libhiredis"), std::string::npos) << services.output;
@@ -212,7 +212,8 @@ TEST(DebianPackage, DeclaresTheLibrariesOfTheGameAndItsModules) {
   ProcessResult unpack = run_process("dpkg-deb -x '" + game_deb + "' '" + root + "'");
   ASSERT_EQ(unpack.exit_code, 0) << unpack.output;
   EXPECT_TRUE(fs::is_regular_file(root + "/usr/share/applications/flickgame.desktop"));
-  EXPECT_TRUE(fs::is_regular_file(root + "/usr/lib/flickgame/libflick_window.so"));
+  for (const char* module : {"window", "curl", "fontconfig", "png"})
+    EXPECT_TRUE(fs::is_regular_file(root + "/usr/lib/flickgame/libflick_" + module + ".so")) << module;
   fs::create_directories(dir.file("home"));
   std::string run_packed = "cd '" + dir.path() + "' && " + desktop_env(root + "/usr", dir.file("home"));
   ProcessResult run =
