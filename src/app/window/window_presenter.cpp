@@ -136,7 +136,8 @@ class WindowPresenter : public Presenter, public FrameShots {
   double cpu_before_ = 0;
   Clock::time_point frame_began_, loop_began_;
   std::int64_t first_present_ns_ = 0;
-  std::vector<std::string> shots_;  // pictures asked for in this frame (the input verb `shot`)
+  std::int64_t first_full_present_ns_ = 0;  // the first frame not drawn bare (GlRenderer::set_bare_frames)
+  std::vector<std::string> shots_;          // pictures asked for in this frame (the input verb `shot`)
 };
 
 bool WindowPresenter::attach(Engine& engine) {
@@ -180,6 +181,8 @@ bool WindowPresenter::attach(Engine& engine) {
                     (ro.samples == 0 && ro.fxaa && ro.render_scale >= 1 ? ", fxaa" : "") +
                     (ro.samples == 0 && ro.render_scale < 1 ? ", scale " + scale_text(ro.render_scale) : ""));
 
+  // A played window shows its first frame before anything of the scene is loaded.
+  if (!screenshot()) a.renderer->set_bare_frames(1);
   if (screenshot()) {
     Vec2 logical = engine.screen_size();
     a.renderer->set_target_size(static_cast<int>(logical.x), static_cast<int>(logical.y));
@@ -215,6 +218,7 @@ void WindowPresenter::end_frame(Engine& engine) {
     attached_->renderer->present(viewport_, window_->drawable_width(), window_->drawable_height());
     window_->swap();
     if (!first_present_ns_) first_present_ns_ = unix_ns();
+    if (!first_full_present_ns_ && !attached_->renderer->last_frame_bare()) first_full_present_ns_ = unix_ns();
   }
   if (!options_.frame_stats.empty()) {
     cpu_ms_.push_back(thread_cpu_ms() - cpu_before_);
@@ -283,6 +287,7 @@ void WindowPresenter::write_stats(Engine& engine) {
   j["cpu_ms"] = {{"p50", percentile(cpu_ms_, 50)}, {"p99", percentile(cpu_ms_, 99)}, {"max", percentile(cpu_ms_, 100)}};
   j["wall_ms"] = {{"p50", percentile(wall_ms_, 50)}, {"p99", percentile(wall_ms_, 99)}};
   j["first_present_unix_ns"] = first_present_ns_;
+  j["first_full_present_unix_ns"] = first_full_present_ns_;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   j["peak_rss_kb"] = usage.ru_maxrss;

@@ -17,26 +17,27 @@ namespace flick {
 void GlRenderer::Impl::gather(GameObject& o, const Mat4& parent) {
   if (!o.alive() || !o.active()) return;
   Mat4 world = parent * Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
+  // Components are told apart by their type tags (component.h), not by a dynamic_cast each.
   for (const auto& c : o.components()) {
     Component* comp = c.get();
     if (!comp->alive() || !comp->enabled()) continue;
-    if (auto* r = dynamic_cast<MeshRenderer*>(comp))
-      mesh_items.push_back({r, world});
-    else if (auto* w = dynamic_cast<UIWidget*>(comp))
-      widgets.push_back(w);
-    else if (auto* cam = dynamic_cast<Camera*>(comp))
-      cameras.push_back({cam, world});
-    else if (auto* l = dynamic_cast<Light*>(comp))
-      points.push_back({world.transform_point({0, 0, 0}), l});
-    else if (auto* s = dynamic_cast<DirectionalLight*>(comp)) {
+    if (component_is<MeshRenderer>(*comp))
+      mesh_items.push_back({static_cast<MeshRenderer*>(comp), world});
+    else if (component_is<UIWidget>(*comp))
+      widgets.push_back(static_cast<UIWidget*>(comp));
+    else if (component_is<Camera>(*comp))
+      cameras.push_back({static_cast<Camera*>(comp), world});
+    else if (component_is<Light>(*comp))
+      points.push_back({world.transform_point({0, 0, 0}), static_cast<Light*>(comp)});
+    else if (component_is<DirectionalLight>(*comp)) {
       if (!sun) {
-        sun = s;
+        sun = static_cast<DirectionalLight*>(comp);
         sun_world = world;
       }
-    } else if (auto* e = dynamic_cast<ParticleEmitter*>(comp))
-      emitters.push_back(e);
-    else if (auto* t = dynamic_cast<TrailRenderer*>(comp))
-      trails.push_back(t);
+    } else if (component_is<ParticleEmitter>(*comp))
+      emitters.push_back(static_cast<ParticleEmitter*>(comp));
+    else if (component_is<TrailRenderer>(*comp))
+      trails.push_back(static_cast<TrailRenderer*>(comp));
   }
   for (GameObject* child : o.children()) gather(*child, world);
 }
@@ -156,7 +157,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   // Near to far, so that hidden surfaces fail the depth test before they are shaded.
   std::sort(solid.begin(), solid.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
   for (const MeshDraw& d : solid) draw_mesh(d);
-  if (cam.sky && (first || !cam.clear_depth_only)) {
+  if (cam.sky && (first || !cam.clear_depth_only) && ready(sky_program)) {
     // Drawn at the far plane after the solid surfaces, so only the pixels they left are shaded.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -179,7 +180,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   }
   pass_timer.mark("scene");
 
-  if (shadow_strength > 0 && sun_dir.y < -0.05f) {
+  if (shadow_strength > 0 && sun_dir.y < -0.05f && ready(shadow_program)) {
     // Each pixel of ground darkens once, however many shapes overlap there.
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xff);
@@ -227,19 +228,16 @@ const GlMaterial& GlRenderer::Impl::default_material() {
   return m;
 }
 
-GlProgram& GlRenderer::Impl::use_mesh_program() {
+GlProgram* GlRenderer::Impl::use_mesh_program(unsigned features) {
   namespace s = gl_shaders;
-  bool points = view_uniforms.light_count > 0;
-  if (points && !mesh_points_tried) {
-    mesh_points_tried = true;
-    std::string error;
-    if (!link(mesh_points_program, s::kMeshVertex, s::kMeshFragment, error, "#define POINTS\n")) {
-      report("shader:points", "surface shader with point lights: " + error + "; drawn without them");
-      if (mesh_points_program.id) glDeleteProgram(mesh_points_program.id);
-      mesh_points_program = GlProgram{};
-    }
+  auto [it, made] = mesh_programs.try_emplace(features);
+  GlProgram& p = it->second;
+  if (made) {
+    p.vertex = s::kMeshVertex;
+    p.fragment = s::kMeshFragment;
+    p.defines = s::mesh_defines(features);
   }
-  GlProgram& p = points && mesh_points_program.id ? mesh_points_program : mesh_program;
+  if (!ready(p)) return nullptr;
   if (&p != current_mesh_program) {
     glUseProgram(p.id);
     current_mesh_program = &p;
@@ -260,29 +258,39 @@ GlProgram& GlRenderer::Impl::use_mesh_program() {
     glUniform3fv(p.loc("u_light_color"), s::kMaxPointLights, u.light_color);
     p.view = view_serial;
   }
-  return p;
+  return &p;
 }
 
 void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
+  namespace s = gl_shaders;
   const MaterialDesc& m = d.material->desc;
+  unsigned features = 0;
+  if (d.material->texture) features |= s::kMeshTexture;
+  if (m.alpha_cutoff > 0) features |= s::kMeshCutoff;
+  if (!m.unlit) {
+    features |= s::kMeshLit;
+    if (m.specular != 0) features |= s::kMeshSpecular;
+    if (view_uniforms.light_count > 0) features |= s::kMeshPoints;
+  }
+  if (view_uniforms.fog_end > view_uniforms.fog_start) features |= s::kMeshFog;
+  GlProgram* program = use_mesh_program(features);
+  if (!program) return;
+  GlProgram& p = *program;
   if (m.double_sided)
     glDisable(GL_CULL_FACE);
   else
     glEnable(GL_CULL_FACE);
-  GlProgram& p = use_mesh_program();
   glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, d.model.data());
   auto nm = d.model.normal_matrix();
   glUniformMatrix3fv(p.loc("u_normal_matrix"), 1, GL_FALSE, nm.data());
   glUniform2f(p.loc("u_tiling"), m.tiling.x, m.tiling.y);
   glUniform4f(p.loc("u_color"), d.color.r, d.color.g, d.color.b, d.color.a);
   glUniform3f(p.loc("u_emissive"), m.emissive.r, m.emissive.g, m.emissive.b);
-  glUniform1f(p.loc("u_unlit"), m.unlit ? 1.0f : 0.0f);
   glUniform1f(p.loc("u_specular"), m.specular);
   glUniform1f(p.loc("u_shininess"), std::max(m.shininess, 1.0f));
   glUniform1f(p.loc("u_cutoff"), m.alpha_cutoff);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.material->texture ? d.material->texture->id : white.id);
-  glUniform1f(p.loc("u_use_texture"), d.material->texture ? 1.0f : 0.0f);
   glBindVertexArray(d.mesh->vao);
   glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   ++draw_calls;
