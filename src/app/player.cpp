@@ -188,13 +188,11 @@ int run_game(const Options& o, LogSink& out) {
     if (!parse_pref_write(w, writes.back(), error)) return fail(out, error);
   }
   std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
-  {
-    // Make the first scene and every template it reaches once in a throwaway world, so that a
-    // broken one stops the run before anything touches the preference store.
-    Engine probe;
-    services.install(probe, false);
-    if (!probe.check_scene(first, &error)) return fail(out, error);
-  }
+  // Make the first scene and every template it reaches before anything touches the preference
+  // store, so that a broken one stops the run; the load below takes the scene made here.
+  Engine engine;
+  services.install(engine, false);
+  if (!engine.check_scene(first, &error)) return fail(out, error);
 
   std::unique_ptr<TraceFile> trace;  // closed by scope
   if (!o.trace.empty()) {
@@ -208,7 +206,6 @@ int run_game(const Options& o, LogSink& out) {
   }
   if (!services.open_prefs(&error)) return fail(out, error);
 
-  Engine engine;
   std::unique_ptr<HeadlessUi> ui = services.install(engine, true);
   // Downloads in flight end before the engine does, on every path out of this function.
   struct EndPlay {

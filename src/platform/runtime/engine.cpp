@@ -13,6 +13,7 @@
 #include "platform/link_opener.h"
 #include "platform/physics.h"
 #include "platform/runtime/engine_internal.h"
+#include "platform/runtime/scene_builder.h"
 
 namespace flick {
 
@@ -37,6 +38,7 @@ Engine::~Engine() {
     if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
   }
   routines_.clear();
+  SceneBuilder::discard(checked_);
   for (auto& o : objects_)
     if (o) {
       for (auto& c : o->components_) c->lifetime_.end();

@@ -132,7 +132,9 @@ class Engine {
   // Returns one line per fault.
   std::vector<std::string> validate_assets();
   // Makes a scene and every template it reaches, directly or through other templates, without
-  // waking anything: the check before a run starts. False with the first fault.
+  // waking anything: the check before a run starts. False with the first fault. The scene it
+  // made is kept aside, outside the world, and the next load_scene_now of that scene takes it
+  // instead of making it again.
   bool check_scene(const std::string& name, std::string* error);
 
   // ---- time ----
@@ -281,6 +283,10 @@ class Engine {
 
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
+  // What the last check_scene made of its scene, not yet loaded.
+  std::string checked_name_;
+  std::vector<std::unique_ptr<GameObject>> checked_;
+  bool has_checked_ = false;
   bool scene_started_ = false;  // the "scene" trace event is due
 
   // Time, in microseconds.
