@@ -75,7 +75,7 @@ if [[ -n "${BASELINE:-}" ]]; then
 fi
 names+=("$BUILD"); dirs+=("$BUILD"); assets+=("${ASSETS:-$ROOT/assets}")
 
-echo "display: $driver, cores: $(nproc), LP_NUM_THREADS=${LP_NUM_THREADS:-(Mesa's default)}, $RUNS runs of ${SECONDS_RUN} s"
+echo "display: $driver, cores: $(nproc), LP_NUM_THREADS=${LP_NUM_THREADS:-unset}, $RUNS runs of ${SECONDS_RUN} s"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 0; r < RUNS; ++r)); do
   for b in "${!dirs[@]}"; do
