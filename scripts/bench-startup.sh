@@ -4,7 +4,8 @@
 # take turns run by run, so that a build before and after a change meet the same load:
 #   - `--scene Match --prefs :memory: --frames 1`: wall time and peak RSS of the whole process;
 #   - the reference-swipes match (19.05 s simulated): wall time and peak RSS of the whole process,
-#     and the frame loop's microseconds per frame from the player's own --timing line.
+#     and the frame loop's microseconds per frame from the player's own --timing line, also
+#     without its first frame (the loop of the one-frame run taken off).
 # The load average is printed before and after. With CALLGRIND=1 each game is also run once under
 # valgrind's callgrind, which counts the instructions each run executes: figures the machine's
 # load does not move (the frame loop's share is the match's count less the one-frame run's, per
@@ -41,9 +42,14 @@ run() {
 echo "cores: $(nproc), load average before: $(cut -d' ' -f1-3 /proc/loadavg), $RUNS runs of each"
 for ((i = 0; i < RUNS; ++i)); do
   for g in "${!GAMES[@]}"; do
-    run "$TMP/one.$g" "${GAMES[$g]}" "${ONE[@]}"
+    run "$TMP/one.$g" "${GAMES[$g]}" "${ONE[@]}" --timing
+    first=$(sed -nE 's/^timing: .* in ([0-9.]+) s of frame loop.*/\1/p' "$TMP/stderr")
     run "$TMP/match.$g" "${GAMES[$g]}" "${MATCH[@]}" --timing
     sed -nE 's/^timing: .* ([0-9.]+) us per frame$/\1/p' "$TMP/stderr" >> "$TMP/match.$g.us"
+    # The same loop less its first frame (the one-frame run's loop): what a frame costs once the
+    # match's one-off work of its first frame (the save record, the sign-in) is done.
+    sed -nE 's/^timing: .* in ([0-9.]+) s of frame loop.*/\1/p' "$TMP/stderr" |
+      awk -v f="$first" '{ printf "%.2f\n", ($1 - f) * 1e6 / 1142 }' >> "$TMP/match.$g.later"
   done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -54,6 +60,7 @@ for g in "${!GAMES[@]}"; do
   printf '  reference match   wall ms   %s\n' "$(stats < "$TMP/match.$g.wall")"
   printf '  reference match   peak MiB  %s\n' "$(stats < "$TMP/match.$g.rss")"
   printf '  reference match   us/frame  %s\n' "$(stats < "$TMP/match.$g.us")"
+  printf '    after frame 1   us/frame  %s\n' "$(stats < "$TMP/match.$g.later")"
   if [[ "${CALLGRIND:-0}" == 1 ]]; then
     count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
               sed -nE 's/.*Collected : ([0-9]+).*/\1/p'; }
