@@ -86,10 +86,8 @@ GlRenderer::~GlRenderer() {
   for (auto& [k, t] : m.runtime_images) textures.insert(t.texture.id);
   for (GLuint t : textures)
     if (t) glDeleteTextures(1, &t);
-  for (auto& [features, p] : m.mesh_programs)
-    if (p.id) glDeleteProgram(p.id);
-  for (GlProgram* p :
-       {&m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program, &m.fxaa_program, &m.upscale_program})
+  for (GlProgram* p : {&m.mesh_program, &m.mesh_points_program, &m.shadow_program, &m.sky_program, &m.sprite_program,
+                       &m.ui_program, &m.fxaa_program, &m.upscale_program})
     if (p->id) glDeleteProgram(p->id);
   GLuint vaos[] = {m.empty_vao, m.sprite_vao, m.ui_vao};
   glDeleteVertexArrays(3, vaos);
@@ -151,6 +149,7 @@ void GlRenderer::render() {
   std::stable_sort(m.cameras.begin(), m.cameras.end(), [](const Impl::CameraItem& a, const Impl::CameraItem& b) {
     return a.camera->depth < b.camera->depth;
   });
+  if (!m.linked_ahead) m.link_ahead(!m.points.empty());
   if (m.cameras.empty()) {
     glClearColor(0.05f, 0.05f, 0.07f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -112,9 +112,8 @@ struct GlRenderer::Impl {
   GlRendererOptions options;
   std::string prefix;
   GlProgram shadow_program, sky_program, sprite_program, ui_program, fxaa_program, upscale_program;
-  // The surface shader in the variants surfaces have needed so far, by their features
-  // (gl_shaders::kMesh*): each material draws with only the work it needs.
-  std::map<unsigned, GlProgram> mesh_programs;
+  // The surface shader, and its variant with the point-light loop (gl_shaders.h).
+  GlProgram mesh_program, mesh_points_program;
   // What every surface of the current camera view shares, given to each of the two surface
   // shaders when it first draws in that view.
   struct ViewUniforms {
@@ -217,9 +216,15 @@ struct GlRenderer::Impl {
   void draw_camera(const CameraItem& item, bool first);
   const GlMaterial& default_material();
   void draw_mesh(const MeshDraw& d);
-  // The surface shader variant for these features in the current view, bound, with the view's
+  // The surface shader for the current view (with point lights or not), bound, with the view's
   // uniforms; nullptr when it cannot be made.
-  GlProgram* use_mesh_program(unsigned features);
+  GlProgram* use_mesh_program(bool points);
+  GlProgram& mesh_variant(bool points);
+  // Links, in the first frame drawn in full, every program the run may draw with later (the
+  // point-light variant when the scene has point lights): that frame waits for its files anyway,
+  // and a program first linked later would cost the frame it first draws in.
+  void link_ahead(bool points);
+  bool linked_ahead = false;
 
   // ---- gl_effects.cpp ----
   void draw_effects(const Mat4& view_proj, Vec3 eye, Vec3 right, Vec3 up);

@@ -228,16 +228,28 @@ const GlMaterial& GlRenderer::Impl::default_material() {
   return m;
 }
 
-GlProgram* GlRenderer::Impl::use_mesh_program(unsigned features) {
-  namespace s = gl_shaders;
-  auto [it, made] = mesh_programs.try_emplace(features);
-  GlProgram& p = it->second;
-  if (made) {
-    p.vertex = s::kMeshVertex;
-    p.fragment = s::kMeshFragment;
-    p.defines = s::mesh_defines(features);
+GlProgram& GlRenderer::Impl::mesh_variant(bool points) {
+  GlProgram& p = points ? mesh_points_program : mesh_program;
+  if (!p.vertex) {
+    p.vertex = gl_shaders::kMeshVertex;
+    p.fragment = gl_shaders::kMeshFragment;
+    p.defines = points ? "#define POINTS\n" : "";
   }
-  if (!ready(p)) return nullptr;
+  return p;
+}
+
+void GlRenderer::Impl::link_ahead(bool points) {
+  linked_ahead = true;
+  for (GlProgram* p : {&mesh_variant(false), &sky_program, &shadow_program, &sprite_program, &ui_program}) ready(*p);
+  if (points) ready(mesh_variant(true));
+}
+
+GlProgram* GlRenderer::Impl::use_mesh_program(bool points) {
+  namespace s = gl_shaders;
+  // Without its point-light variant the plain one draws (a view's point lights are then left out).
+  GlProgram* program = points && ready(mesh_variant(true)) ? &mesh_variant(true) : &mesh_variant(false);
+  if (!ready(*program)) return nullptr;
+  GlProgram& p = *program;
   if (&p != current_mesh_program) {
     glUseProgram(p.id);
     current_mesh_program = &p;
@@ -262,18 +274,8 @@ GlProgram* GlRenderer::Impl::use_mesh_program(unsigned features) {
 }
 
 void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
-  namespace s = gl_shaders;
   const MaterialDesc& m = d.material->desc;
-  unsigned features = 0;
-  if (d.material->texture) features |= s::kMeshTexture;
-  if (m.alpha_cutoff > 0) features |= s::kMeshCutoff;
-  if (!m.unlit) {
-    features |= s::kMeshLit;
-    if (m.specular != 0) features |= s::kMeshSpecular;
-    if (view_uniforms.light_count > 0) features |= s::kMeshPoints;
-  }
-  if (view_uniforms.fog_end > view_uniforms.fog_start) features |= s::kMeshFog;
-  GlProgram* program = use_mesh_program(features);
+  GlProgram* program = use_mesh_program(view_uniforms.light_count > 0);
   if (!program) return;
   GlProgram& p = *program;
   if (m.double_sided)
@@ -286,11 +288,13 @@ void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
   glUniform2f(p.loc("u_tiling"), m.tiling.x, m.tiling.y);
   glUniform4f(p.loc("u_color"), d.color.r, d.color.g, d.color.b, d.color.a);
   glUniform3f(p.loc("u_emissive"), m.emissive.r, m.emissive.g, m.emissive.b);
+  glUniform1f(p.loc("u_unlit"), m.unlit ? 1.0f : 0.0f);
   glUniform1f(p.loc("u_specular"), m.specular);
   glUniform1f(p.loc("u_shininess"), std::max(m.shininess, 1.0f));
   glUniform1f(p.loc("u_cutoff"), m.alpha_cutoff);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.material->texture ? d.material->texture->id : white.id);
+  glUniform1f(p.loc("u_use_texture"), d.material->texture ? 1.0f : 0.0f);
   glBindVertexArray(d.mesh->vao);
   glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   ++draw_calls;

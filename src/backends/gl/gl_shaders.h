@@ -2,38 +2,18 @@
 // first line differs).
 #pragma once
 
-#include <string>
-#include <utility>
-
 namespace flick::gl_shaders {
 
 // Lit (or unlit) surfaces: a texture times a colour, the sun, hemisphere ambient, up to
-// kMaxPointLights point lights, specular highlights and distance fog. A software rasteriser runs
-// every instruction of a shader for every pixel, whatever a branch decides, so the fragment shader
-// is made in variants by what a surface needs (kMesh* below, as #defines): a plain colour reads
-// no texture, an unlit surface does no lighting, a matte one no highlight, a view without fog or
-// point lights runs neither. Only a material with an alpha cut-off can discard a pixel, so every
-// other surface lets the rasteriser reject hidden pixels before it shades them. Each variant is
-// compiled when a surface first needs it.
+// kMaxPointLights point lights, specular highlights and distance fog. Whether the view has point
+// lights picks one of two variants of the fragment shader (POINTS defined or not): a software
+// rasteriser runs every instruction of a shader for every pixel, whatever a branch decides, and
+// the light loop, unused, still costs a third of a lit pixel. The plain variant is made with the
+// renderer's first frame drawn in full; the other when a view first has point lights (on a
+// software rasteriser every variant is a compile of its own and a stall of the frame that first
+// draws with it, so there are only these two: variants by material, tried, saved under a tenth
+// of a frame's shading and cost more frames over the 16.7 ms of a 60 Hz frame while they compiled).
 inline constexpr int kMaxPointLights = 8;
-
-inline constexpr unsigned kMeshTexture = 1u << 0;   // TEXTURE: the material's picture
-inline constexpr unsigned kMeshCutoff = 1u << 1;    // CUTOFF: pixels below the alpha cut-off are left out
-inline constexpr unsigned kMeshLit = 1u << 2;       // LIT: sun and ambient light (not an unlit material)
-inline constexpr unsigned kMeshSpecular = 1u << 3;  // SPECULAR: the sun's highlight (lit, specular > 0)
-inline constexpr unsigned kMeshFog = 1u << 4;       // FOG: the camera's distance fog
-inline constexpr unsigned kMeshPoints = 1u << 5;    // POINTS: the view's point lights (lit)
-
-// The #define lines of a variant.
-inline std::string mesh_defines(unsigned features) {
-  std::string out;
-  const std::pair<unsigned, const char*> names[] = {{kMeshTexture, "TEXTURE"}, {kMeshCutoff, "CUTOFF"},
-                                                    {kMeshLit, "LIT"},         {kMeshSpecular, "SPECULAR"},
-                                                    {kMeshFog, "FOG"},         {kMeshPoints, "POINTS"}};
-  for (const auto& [bit, name] : names)
-    if (features & bit) out += std::string("#define ") + name + "\n";
-  return out;
-}
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -61,7 +41,9 @@ in vec3 v_normal;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_texture;
+uniform float u_use_texture;
 uniform vec3 u_emissive;
+uniform float u_unlit;
 uniform float u_specular;
 uniform float u_shininess;
 uniform float u_cutoff;
@@ -78,42 +60,36 @@ uniform vec2 u_fog;
 out vec4 o_color;
 void main() {
   vec4 base = u_color;
-#ifdef TEXTURE
-  base *= texture(u_texture, v_uv);
-#endif
-#ifdef CUTOFF
-  if (base.a < u_cutoff) discard;
-#endif
+  if (u_use_texture > 0.5) base *= texture(u_texture, v_uv);
+  if (u_cutoff > 0.0 && base.a < u_cutoff) discard;
   vec3 rgb = base.rgb;
-#ifdef LIT
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-  float diffuse = max(dot(n, u_sun_dir), 0.0);
-  light += u_sun_color * diffuse;
+  if (u_unlit < 0.5) {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    float diffuse = max(dot(n, u_sun_dir), 0.0);
+    light += u_sun_color * diffuse;
 #ifdef POINTS
-  for (int i = 0; i < 8; ++i) {
-    if (i >= u_light_count) break;
-    vec3 d = u_light_pos[i].xyz - v_world;
-    float dist = length(d);
-    float range = u_light_pos[i].w;
-    float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
-    fall *= fall;
-    float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
-    light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
+    for (int i = 0; i < 8; ++i) {
+      if (i >= u_light_count) break;
+      vec3 d = u_light_pos[i].xyz - v_world;
+      float dist = length(d);
+      float range = u_light_pos[i].w;
+      float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
+      fall *= fall;
+      float facing = max(dot(n, d / max(dist, 0.0001)), 0.0);
+      light += u_light_color[i] * fall * (0.12 + 0.38 * facing);
+    }
+#endif
+    rgb = base.rgb * light;
+    vec3 halfway = normalize(u_sun_dir + normalize(u_eye - v_world));
+    rgb += u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
   }
-#endif
-  rgb = base.rgb * light;
-#ifdef SPECULAR
-  vec3 halfway = normalize(u_sun_dir + normalize(u_eye - v_world));
-  rgb += u_sun_color * (u_specular * pow(max(dot(n, halfway), 0.0), u_shininess) * step(0.0001, diffuse));
-#endif
-#endif
   rgb += u_emissive;
-#ifdef FOG
-  float f = clamp((length(u_eye - v_world) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
-  rgb = mix(rgb, u_fog_color, f);
-#endif
+  if (u_fog.y > u_fog.x) {
+    float f = clamp((length(u_eye - v_world) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
+    rgb = mix(rgb, u_fog_color, f);
+  }
   o_color = vec4(rgb, base.a);
 }
 )";
