@@ -122,6 +122,7 @@ void GlRenderer::draw() {
     draw_calls_ = 0;
     return;
   }
+  impl_->link_ahead_wanted = true;
   render();
 }
 
@@ -149,7 +150,9 @@ void GlRenderer::render() {
   std::stable_sort(m.cameras.begin(), m.cameras.end(), [](const Impl::CameraItem& a, const Impl::CameraItem& b) {
     return a.camera->depth < b.camera->depth;
   });
-  if (!m.linked_ahead) m.link_ahead(!m.points.empty());
+  // A run that draws frame after frame links everything at once; one that draws a single
+  // picture (a screenshot) links only what that picture needs.
+  if (m.link_ahead_wanted && !m.linked_ahead) m.link_ahead(!m.points.empty());
   if (m.cameras.empty()) {
     glClearColor(0.05f, 0.05f, 0.07f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -224,6 +224,7 @@ struct GlRenderer::Impl {
   // point-light variant when the scene has point lights): that frame waits for its files anyway,
   // and a program first linked later would cost the frame it first draws in.
   void link_ahead(bool points);
+  bool link_ahead_wanted = false;  // set by the first frame draw() renders
   bool linked_ahead = false;
 
   // ---- gl_effects.cpp ----
