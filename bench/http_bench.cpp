@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "bench_brief.h"
 #include "platform/net/http.h"
 #include "support/loopback_server.h"
 #include "support/test_world.h"
@@ -49,7 +50,7 @@ void BM_HttpFrameIdlePaced(benchmark::State& state) {
     w.frame();
   }
 }
-BENCHMARK(BM_HttpFrameIdlePaced)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_HttpFrameIdlePaced)->Unit(benchmark::kMicrosecond)->Iterations(bench_iterations(1000));
 
 void BM_HttpFrameDuring64KiBGet(benchmark::State& state) {
   DownloadWorld w;
@@ -68,7 +69,7 @@ void BM_HttpFrameDuring64KiBGet(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) / static_cast<double>(gets ? gets : 1));
   state.counters["failed_gets"] = static_cast<double>(failed);
 }
-BENCHMARK(BM_HttpFrameDuring64KiBGet)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_HttpFrameDuring64KiBGet)->Unit(benchmark::kMicrosecond)->MinTime(bench_min_time(1.0));
 
 // The same with 2 ms between frames (not timed), so that each frame finds the network's bytes of
 // 2 ms waiting, nearer to a frame of a windowed run than back-to-back frames.
@@ -92,7 +93,7 @@ void BM_HttpFrameDuring64KiBGetPaced(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) / static_cast<double>(gets ? gets : 1));
   state.counters["failed_gets"] = static_cast<double>(failed);
 }
-BENCHMARK(BM_HttpFrameDuring64KiBGetPaced)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_HttpFrameDuring64KiBGetPaced)->Unit(benchmark::kMicrosecond)->Iterations(bench_iterations(1000));
 
 }  // namespace
 }  // namespace flick

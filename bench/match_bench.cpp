@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/autoplay.h"
 #include "backends/bullet/bullet_world.h"
 #include "backends/headless/headless_debug_gui.h"
+#include "bench_brief.h"
 #include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_event_system.h"
 #include "support/test_world.h"
@@ -29,6 +32,10 @@ struct MatchWorld {
   std::unique_ptr<Autoplay> bot;
   explicit MatchWorld(int matches) {
     world.use_physics(make_bullet_world());
+    // The scenes take their service ids and links from the shipped settings, as a run does.
+    std::string error;
+    if (!world.settings().load_file(std::string(FLICK_ASSETS_DIR) + "/settings.json", &error))
+      throw std::runtime_error(error);
     world.settings().set("store_key", "bench");
     // The UI services of a headless run, in the run's order (app/service_list.h).
     world.add_service(std::make_unique<OverlayLayer>(world.engine()));
@@ -69,7 +76,7 @@ void BM_MatchFrame(benchmark::State& state) {
   state.counters["p99_us"] = percentile(micros, 0.99);
   state.counters["max_us"] = micros.empty() ? 0 : *std::max_element(micros.begin(), micros.end());
 }
-BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(bench_min_time(2.0));
 
 void BM_WholeMatch(benchmark::State& state) {
   double simulated = 0, wall = 0;

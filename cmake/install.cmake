@@ -3,7 +3,8 @@
 #
 #   cmake --install (P)                          the Debian packages (P = /usr)
 #   P/bin/flickgame                              /usr/games/flickgame (cmake/deb-layout.cmake moves it)
-#   P/lib/flickgame/libflick_{window,curl}.so    the modules it opens on first use (platform/system/module.h)
+#   P/lib/flickgame/libflick_*.so                the modules it opens on first use (platform/system/module.h):
+#                                                window, curl, fontconfig, png
 #   P/share/games/flickgame/assets/              scenes, templates, tables, textures, audio, settings
 #   P/share/applications/flickgame.desktop       the menu entry
 #   P/share/icons/hicolor/{NxN,scalable}/apps/   the icon
@@ -109,7 +110,7 @@ add_custom_target(flick_packaging ALL DEPENDS ${flick_packaging_outputs})
 
 # The game.
 install(TARGETS flickgame RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
-install(TARGETS flick_window flick_curl LIBRARY DESTINATION ${FLICK_INSTALL_MODULE_DIR} COMPONENT game)
+install(TARGETS flick_window flick_curl flick_fontconfig flick_png LIBRARY DESTINATION ${FLICK_INSTALL_MODULE_DIR} COMPONENT game)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${FLICK_INSTALL_ASSETS_DIR} COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/flickgame.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT game)
@@ -155,7 +156,7 @@ endforeach()
 # into the maintainer scripts, for modules that are no system library). What the game opens by name
 # rather than links is listed by hand: the GL and EGL libraries SDL and libepoxy open at run time,
 # the fonts fontconfig must find, and xdg-open for the link opener. Packed binaries are stripped
-# (the game's exported symbols, which the modules use, stay in its dynamic table).
+# (the symbols the modules take from the game, cmake/module_exports.cmake, stay in its dynamic table).
 set(CPACK_PACKAGE_NAME flickgame)
 set(CPACK_PACKAGE_VENDOR "Flickgame developers")
 set(CPACK_PACKAGE_CONTACT "${FLICK_PACKAGE_MAINTAINER}")
@@ -199,5 +200,5 @@ an HTTP/JSON service on SQLite (one machine) or Redis (several instances
 behind a load balancer). It can also serve a publisher's promotion content.")
 # Read by cmake/deb-layout.cmake.
 set(CPACK_FLICK_SHLIBDEPS_FILES
-    "game:usr/games/flickgame;game:usr/lib/flickgame/libflick_window.so;game:usr/lib/flickgame/libflick_curl.so;services:usr/bin/flickgame-services")
+    "game:usr/games/flickgame;game:usr/lib/flickgame/libflick_window.so;game:usr/lib/flickgame/libflick_curl.so;game:usr/lib/flickgame/libflick_fontconfig.so;game:usr/lib/flickgame/libflick_png.so;services:usr/bin/flickgame-services")
 include(CPack)

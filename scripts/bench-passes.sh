@@ -31,7 +31,7 @@ echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg), LP_NUM_TH
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" XDG_STATE_HOME="$TMP/state"
 measure() {  # measure BUILD_DIR ASSETS_DIR
   echo "== $1 with $2"
-  BUILD="$1" ASSETS="$2" FLAGS="${FLAGS:-}" "$ROOT/scripts/bench-window.sh" "$SECONDS_RUN"
+  BUILD="$1" ASSETS="$2" FLAGS="${FLAGS:-}" RUNS="${RUNS:-1}" "$ROOT/scripts/bench-window.sh" "$SECONDS_RUN"
   # shellcheck disable=SC2086
   FLICK_GL_PASS_TIMES="$TMP/passes.txt" "$1/flickgame" --assets "$2" --scene Match --prefs :memory: \
     --seed 1 --input "$ROOT/tests/data/match/reference_swipes.input" --seconds "$SECONDS_RUN" --window 720x1280 \

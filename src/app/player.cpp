@@ -135,16 +135,21 @@ int GameRun::begin(const RunHost& host) {
     if (!parse_pref_assignment(w, writes.back(), error)) return fail("--pref: " + error);
   }
   std::string first = o.scene.empty() ? (o.autoplay ? kAutoplayScene : kOpeningScene) : o.scene;
+  // The run's one engine hears the run's log before it is given anything, so that no line of the
+  // start-up is lost.
+  engine_ = std::make_unique<Engine>();
+  Engine& engine = *engine_;
+  engine.log().add_sink(log_);
   {
-    // Make the first scene and every template it reaches once in a throwaway world, so that a
-    // broken one stops the run before anything touches the preference store.
-    Engine probe;
-    probe.log().add_sink(log_);
+    // Make the first scene and every template it reaches before anything touches the preference
+    // store, so that a broken one stops the run; the load below takes the scene made here. The
+    // live-object cap is checked first: that check makes every scene, and only the last one made
+    // is kept.
     ServiceList core;
     services_.compose_core(core);
-    core.provide(probe);
-    if (!probe.check_scene(first, &error)) return fail(error);
-    if (!probe.check_live_object_cap(&error)) return fail(error);
+    core.provide(engine);
+    if (!engine.check_live_object_cap(&error)) return fail(error);
+    if (!engine.check_scene(first, &error)) return fail(error);
   }
 
   if (!o.trace.empty()) {
@@ -157,11 +162,6 @@ int GameRun::begin(const RunHost& host) {
   }
   if (!services_.open_prefs(&error)) return fail(error);
 
-  // The engine hears the run's log before it is given anything, so no line of the composition
-  // is lost.
-  engine_ = std::make_unique<Engine>();
-  Engine& engine = *engine_;
-  engine.log().add_sink(log_);
   if (trace_) {
     trace_->record(engine);
     engine.log().add_sink(trace_.get());

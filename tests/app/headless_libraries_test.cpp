@@ -1,5 +1,6 @@
 // A headless run of the real binary maps no window, GPU, audio or text-shaping library: those
-// live in the window module, loaded only by runs that open a window.
+// live in the window module, loaded only by runs that open a window. Nor, in a run that draws no
+// text and decodes no picture, the font lookup's or the image decoder's libraries.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -31,9 +32,10 @@ TEST(HeadlessRun, MapsNoWindowAudioTextShapingOrGpuLibrary) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   std::set<std::string> libraries = loaded_libraries(r.output);
   ASSERT_TRUE(libraries.count("libc.so.6")) << "the loader's report was not read:\n" << r.output.substr(0, 2000);
-  EXPECT_TRUE(libraries.count("libpng16.so.16")) << "textures decode on libpng";
-  const char* forbidden[] = {"libSDL2",   "libGL",       "libEGL", "libepoxy",   "libpulse",
-                             "libasound", "libharfbuzz", "libX11", "libwayland", "libflick_window"};
+  const char* forbidden[] = {
+      "libSDL2",  "libGL",      "libEGL",          "libepoxy",      "libpulse",    "libasound", "libharfbuzz",
+      "libX11",   "libwayland", "libflick_window", "libfontconfig", "libfreetype", "libexpat",  "libflick_fontconfig",
+      "libpng16", "libjpeg",    "libflick_png"};
   for (const std::string& lib : libraries)
     for (const char* prefix : forbidden) EXPECT_NE(lib.rfind(prefix, 0), 0u) << lib << " is mapped by a headless run";
 }

@@ -403,9 +403,10 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
   EXPECT_NE(description.find("three balls"), std::string::npos) << description;
   EXPECT_EQ(description.find("keeper"), std::string::npos) << description;
   std::string depends = control_field(p.game, "Depends");
-  // The game itself, the window module and the HTTP module each bring their own.
-  for (const char* package : {"libc6", "libsqlite3", "libnettle8", "libpng16", "libsdl2-2.0-0", "libsdl2-image",
-                              "libcurl4", "libfontconfig1", "libstb0", "fonts-noto-core", "fonts-noto-cjk", "libgl1"})
+  // The game itself and each module (window, HTTP, fonts, pictures) bring their own.
+  for (const char* package :
+       {"libc6", "libsqlite3", "libnettle8", "libpng16", "libjpeg62-turbo", "libsdl2-2.0-0", "libsdl2-image",
+        "libcurl4", "libfontconfig1", "libstb0", "fonts-noto-core", "fonts-noto-cjk", "libgl1"})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
   EXPECT_EQ(depends.find("libhiredis"), std::string::npos) << "only the service talks to Redis: " << depends;
   std::string services_depends = control_field(p.services, "Depends");
@@ -433,6 +434,7 @@ TEST(DebianPackage, IsLaidOutAsADebianGameAndRunsFromItsMenuEntry) {
   }
   for (const char* file :
        {"usr/games/flickgame", "usr/lib/flickgame/libflick_window.so", "usr/lib/flickgame/libflick_curl.so",
+        "usr/lib/flickgame/libflick_fontconfig.so", "usr/lib/flickgame/libflick_png.so",
         "usr/share/games/flickgame/assets/settings.json", "usr/share/applications/flickgame.desktop",
         "usr/share/icons/hicolor/48x48/apps/flickgame.png", "usr/share/icons/hicolor/scalable/apps/flickgame.svg",
         "usr/share/metainfo/com.marlwoods.qvt.metainfo.xml", "usr/share/doc/flickgame/copyright",

@@ -228,6 +228,25 @@ TEST(WindowedRealClock, FramesArePacedToTheGamesFrameRate) {
   EXPECT_LE(frames, 2 * 15 + 4) << read_text_file(stats);
 }
 
+// A played window's first frame is on screen before anything of the scene is read: the stand-in
+// for the scene's broken texture, which its first full frame reports, is not yet asked for.
+TEST(WindowedRealClock, TheFirstFrameIsShownBeforeTheScenesFilesAreRead) {
+  TempDir dir;
+  auto run = [&](int frames, const std::string& stats) {
+    return run_process(windowed_env(dir.path()) + kBin + " --assets " + kAssets +
+                       " --scene Window --prefs :memory: --frames " + std::to_string(frames) + " --frame-stats " +
+                       stats);
+  };
+  ProcessResult first = run(1, dir.file("one.json"));
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  EXPECT_EQ(count_lines(first.output, "drawn magenta"), 0) << first.output;
+  EXPECT_NE(read_text_file(dir.file("one.json")).find("\"first_full_present_unix_ns\": 0"), std::string::npos);
+  ProcessResult second = run(2, dir.file("two.json"));
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_GE(count_lines(second.output, "drawn magenta"), 1) << second.output;
+  EXPECT_EQ(read_text_file(dir.file("two.json")).find("\"first_full_present_unix_ns\": 0"), std::string::npos);
+}
+
 TEST(WindowedRealClock, ScriptedClicksReachTheButtonsOnTheRealClock) {
   TempDir dir;
   std::string script = dir.file("clicks.input");

@@ -1,5 +1,6 @@
-// Fonts are checked by a headless run as they are in a window: a font asset naming a family that
-// is not installed is the same error line in both.
+// Fonts are found when a text is first drawn: a window reports a font asset naming a family that
+// is not installed once, when a label first draws it; a headless run, which draws nothing, never
+// starts the font lookup at all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,25 +14,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FontCheckScenario, AFamilyThatIsNotInstalledIsTheSameErrorHeadlessAndInAWindow) {
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST(FontCheckScenario, AFamilyThatIsNotInstalledIsOneErrorLineWhenItsTextIsFirstDrawn) {
   TempDir dir;
   const std::string assets = dir.file("assets");
   fs::copy(FLICK_ASSETS_DIR, assets, fs::copy_options::recursive);
   std::ofstream(assets + "/fonts/UI_EN.font", std::ios::trunc) << R"({"family": "No Such Family Anywhere"})";
   const std::string expected =
-      "error: \"Localisation\" (FontManager): Font_UI 0: font \"UI_EN\" cannot be found (no installed family \"No "
-      "Such Family Anywhere\"); those labels keep their default font\n";
+      "error: text: font \"UI_EN\": no installed font of the family \"No Such Family Anywhere\"; drawing in the "
+      "default font\n";
   const std::string run = std::string(FLICKGAME_BINARY) + " --assets " + assets + " --scene Match --prefs :memory: ";
-  ProcessResult headless = run_process(run + "--headless --frames 2");
-  EXPECT_EQ(headless.exit_code, 0) << headless.output;
-  EXPECT_NE(headless.output.find(expected), std::string::npos) << headless.output;
-  ProcessResult windowed = run_process(windowed_env(dir.path()) + run + "--frames 2 --screenshot " + dir.file("s.png"));
+  // The match shows its panels, and their texts, once the count before the first ball is over.
+  ProcessResult windowed =
+      run_process(windowed_env(dir.path()) + run + "--frames 220 --screenshot " + dir.file("s.png"));
   EXPECT_EQ(windowed.exit_code, 0) << windowed.output;
-  EXPECT_NE(windowed.output.find(expected), std::string::npos) << windowed.output;
+  EXPECT_EQ(count_of(windowed.output, expected), 1u) << windowed.output;
 
-  ProcessResult shipped = run_process(std::string(FLICKGAME_BINARY) + " --assets " + FLICK_ASSETS_DIR +
-                                      " --scene Match --prefs :memory: --headless --frames 2");
-  EXPECT_EQ(shipped.output.find("(FontManager)"), std::string::npos) << "every shipped font is installed";
+  // With no font configuration to read, fontconfig complains as soon as it is started.
+  ProcessResult headless =
+      run_process("FONTCONFIG_FILE=" + dir.file("none.conf") + " " + run + "--headless --frames 2");
+  EXPECT_EQ(headless.exit_code, 0) << headless.output;
+  EXPECT_EQ(headless.output.find("error: text:"), std::string::npos) << headless.output;
+  EXPECT_EQ(headless.output.find("Fontconfig"), std::string::npos) << "a headless run looks no font up\n"
+                                                                   << headless.output;
 }
 
 }  // namespace

@@ -197,39 +197,33 @@ TEST(RowBindings, TablesLoadBeforeBindingsWhateverTheFileOrder) {
   EXPECT_TRUE(w.errors().empty());
 }
 
-// Knows every shipped family but one.
-class FakeFontLookup : public FontLookup {
+// Counts what it is asked.
+class CountingFontLookup : public FontLookup {
  public:
-  std::string missing_family = "Noto Sans CJK KR";
+  int finds = 0;
   std::optional<FontFace> find(const FontAsset& font) override {
-    if (font.family == missing_family) return std::nullopt;
+    ++finds;
     return FontFace{"/fonts/" + font.family + ".ttf", font.index, font.family};
   }
   bool covers(const FontFace&, char32_t) override { return true; }
 };
 
-TEST(FontManager, FontThatCannotBeFoundIsOneErrorLineAndLabelsKeepTheirFont) {
-  FakeFontLookup lookup;
+TEST(FontManager, GivesLabelsTheirFontsWithoutLookingAnyUp) {
+  // Fonts are looked up when a text is first drawn, by the text renderer: making a scene, even on
+  // a platform that can look fonts up, asks nothing.
+  CountingFontLookup lookup;
   LW w;
   w.engine().provide<FontLookup>(&lookup);
-  // UI_KO stands at two entries: still one line.
-  w.run_scene(LW::tables_object() +
-                  R"(, {"name": "Fonts", "components": [{"type": "FontManager", "Font_UI": ["UI_EN", "UI_KO", "UI_JA",
-                    "UI_ZH_HANS", "UI_ZH_HANT", "UI_FR", "UI_KO", "UI_DE", "UI_PT", "UI_RU"]}]}, )" +
+  w.prefs().set_int("Language", 1);
+  w.run_scene(LW::tables_object() + ", " + LW::fonts_object() + ", " +
                   LW::label_object("Csv", R"({"type": "Language_Set_Csv", "CSVNUM": 1})") + ", " +
                   LW::label_object("Set", R"({"type": "Language_Set", "ENG": "Hi", "KOR": "안녕"})"),
               1);
-  EXPECT_EQ(w.errors(), (Texts{"error: \"Fonts\" (FontManager): Font_UI 1, 6: font \"UI_KO\" cannot be found (no "
-                               "installed family \"Noto Sans CJK KR\"); those labels keep their default font"}));
-  EXPECT_EQ(w.label("Csv").text(), "시작") << "the text still changes";
-  EXPECT_EQ(w.label("Csv").font().name, "UI_EN");
-  EXPECT_EQ(w.label("Set").text(), "안녕");
-  EXPECT_EQ(w.label("Set").font().name, "UI_EN");
-  // A font that can be found is given as usual.
-  w.prefs().set_int("Language", 2);
-  w.load("S");
-  w.run_frames(1);
-  EXPECT_EQ(w.label("Csv").font().name, "UI_JA");
+  EXPECT_TRUE(w.errors().empty());
+  EXPECT_EQ(w.label("Csv").text(), "시작");
+  EXPECT_EQ(w.label("Csv").font().name, "UI_KO");
+  EXPECT_EQ(w.label("Set").font().name, "UI_KO");
+  EXPECT_EQ(lookup.finds, 0);
 }
 
 TEST(FontAssets, ReadsTheShippedFormatAndReportsFaults) {

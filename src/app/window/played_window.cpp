@@ -23,6 +23,9 @@ class PlayedWindow final : public WindowPresenter {
 
   bool real_time() const override { return true; }
 
+  // A played window shows its first frame before anything of the scene is loaded.
+  void started(Engine& /*engine*/) override { renderer_->set_bare_frames(1); }
+
   // The window's events into the engine's input; the picture follows the window's size.
   bool before_frame(Engine& engine, std::int64_t /*frame_start*/) override {
     frame_began();
@@ -40,6 +43,7 @@ class PlayedWindow final : public WindowPresenter {
     renderer_->present(viewport_, window_->drawable_width(), window_->drawable_height());
     window_->swap();
     if (!first_present_ns_) first_present_ns_ = unix_ns();
+    if (!first_full_present_ns_ && !renderer_->last_frame_bare()) first_full_present_ns_ = unix_ns();
     frame_ended();
   }
 

@@ -141,6 +141,7 @@ void WindowPresenter::write_stats(Engine& engine) {
   j["cpu_ms"] = {{"p50", percentile(cpu_ms_, 50)}, {"p99", percentile(cpu_ms_, 99)}, {"max", percentile(cpu_ms_, 100)}};
   j["wall_ms"] = {{"p50", percentile(wall_ms_, 50)}, {"p99", percentile(wall_ms_, 99)}};
   j["first_present_unix_ns"] = first_present_ns_;
+  j["first_full_present_unix_ns"] = first_full_present_ns_;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   j["peak_rss_kb"] = usage.ru_maxrss;

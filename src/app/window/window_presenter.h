@@ -55,6 +55,7 @@ class WindowPresenter : public Presenter, public FrameShots {
   ImGuiDebugGui* overlay_ = nullptr;
   std::vector<std::string> shots_;  // pictures asked for in this frame (the input verb `shot`)
   std::int64_t first_present_ns_ = 0;
+  std::int64_t first_full_present_ns_ = 0;  // the first frame not drawn bare (GlRenderer::set_bare_frames)
 
  private:
   using Clock = std::chrono::steady_clock;

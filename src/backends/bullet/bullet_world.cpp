@@ -25,9 +25,22 @@ btScalar damping_of(float drag) {
   return std::clamp<btScalar>(1 - std::exp(-drag), 0, 1);
 }
 
+// Bullet keeps pools of contact manifolds and pair algorithms, 4096 of each by default (4.4 MiB,
+// every page written when the world is made). This game's world holds a ball, a goal and a
+// pitch: a few pairs at a time. A pool that runs out hands out heap memory, so a bigger scene
+// only allocates more; nothing it computes changes.
+constexpr int kPoolSize = 64;
+
+btDefaultCollisionConstructionInfo pool_sizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  return info;
+}
+
 class BulletWorld final : public PhysicsWorld {
  public:
-  BulletWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  BulletWorld() : config_(pool_sizes()), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setGravity(btVector3(0, -9.81f, 0));
     // Only moving bodies need their bounds refreshed every step; moved static ones are refreshed
     // when they are moved.
@@ -75,6 +88,7 @@ class BulletWorld final : public PhysicsWorld {
     b.rb->setUserPointer(&b);
     b.last_position = object.position();
     b.last_rotation = object.rotation();
+    b.placement = object.placement_stamp();
     b.rb->setWorldTransform(btTransform(bt(b.last_rotation), bt(b.last_position)));
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
     if (!shapes.empty()) {
@@ -152,7 +166,8 @@ class BulletWorld final : public PhysicsWorld {
     std::unique_ptr<btRigidBody> rb;
     Vec3 last_position;
     Quat last_rotation;
-    Vec3 velocity_before;  // at the start of the step, before any contact answered
+    std::uint64_t placement = 0;  // the object's placement stamp when last_* were read
+    Vec3 velocity_before;         // at the start of the step, before any contact answered
   };
   struct Event {
     bool trigger = false;
@@ -226,6 +241,9 @@ class BulletWorld final : public PhysicsWorld {
       b.velocity_before = vec(b.rb->getLinearVelocity());
       GameObject* o = b.object.get();
       if (!o) continue;
+      std::uint64_t stamp = o->placement_stamp();
+      if (stamp == b.placement) continue;  // nothing on its way up the tree was placed anew
+      b.placement = stamp;
       Vec3 p = o->position();
       Quat q = o->rotation();
       if (p == b.last_position && q == b.last_rotation) continue;
@@ -249,6 +267,7 @@ class BulletWorld final : public PhysicsWorld {
       o->set_rotation(quat(t.getRotation()));
       b.last_position = o->position();
       b.last_rotation = o->rotation();
+      b.placement = o->placement_stamp();
     }
   }
 

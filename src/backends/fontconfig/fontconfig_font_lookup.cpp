@@ -1,81 +1,34 @@
 #include "backends/fontconfig/fontconfig_font_lookup.h"
 
-#include <fontconfig/fontconfig.h>
-#include <strings.h>
+#include <cstdio>
 
-#include <map>
-#include <string>
-#include <utility>
+#include "backends/fontconfig/fontconfig_module.h"
+#include "platform/system/module.h"
 
 namespace flick {
 
-namespace {
-
-const FcChar8* u8(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
-
-struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-bool has_family(FcPattern* p, const std::string& family) {
-  FcChar8* value = nullptr;
-  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-    if (strcasecmp(reinterpret_cast<const char*>(value), family.c_str()) == 0) return true;
-  return false;
-}
-
-}  // namespace
-
-struct FontconfigFontLookup::State {
-  bool loaded = false;
-  FcConfig* config = nullptr;
-  // The character sets of faces found so far, by file and face index.
-  std::map<std::pair<std::string, int>, FcCharSet*> charsets;
-  ~State() {
-    for (auto& [_, set] : charsets) FcCharSetDestroy(set);
-    if (config) FcConfigDestroy(config);
-  }
-};
-
-FontconfigFontLookup::FontconfigFontLookup() : state_(std::make_unique<State>()) {}
-
+FontconfigFontLookup::FontconfigFontLookup() = default;
 FontconfigFontLookup::~FontconfigFontLookup() = default;
 
-std::optional<FontFace> FontconfigFontLookup::find(const FontAsset& font) {
-  if (!state_->loaded) {  // a run that never asks pays nothing
-    state_->config = FcInitLoadConfigAndFonts();
-    state_->loaded = true;
+FontLookup* FontconfigFontLookup::lookup() {
+  if (!tried_) {
+    tried_ = true;
+    std::string error;
+    lookup_ = Module::make<FontLookup>(kFontconfigModule, kFontconfigModuleEntry, kFontconfigModuleAbi, &error);
+    // The lookup has no log of its own to write to; the text renderer then reports each font.
+    if (!lookup_) std::fprintf(stderr, "error: fonts: no font lookup: %s\n", error.c_str());
   }
-  if (!state_->config || font.family.empty()) return std::nullopt;
-  Pattern pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, u8(font.family));
-  if (!font.style.empty()) FcPatternAddString(pattern.get(), FC_STYLE, u8(font.style));
-  if (!font.lang.empty()) FcPatternAddString(pattern.get(), FC_LANG, u8(font.lang));
-  FcConfigSubstitute(state_->config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(state_->config, pattern.get(), &result));
-  if (!match || result != FcResultMatch || !has_family(match.get(), font.family)) return std::nullopt;
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
-  int index = 0;
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-  FontFace face;
-  face.file = reinterpret_cast<const char*>(file);
-  face.index = index;
-  face.family = font.family;
-  auto key = std::make_pair(face.file, face.index);
-  FcCharSet* set = nullptr;
-  if (!state_->charsets.count(key) && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &set) == FcResultMatch)
-    state_->charsets[key] = FcCharSetCopy(set);
-  return face;
+  return lookup_.get();
+}
+
+std::optional<FontFace> FontconfigFontLookup::find(const FontAsset& font) {
+  FontLookup* l = lookup();
+  return l ? l->find(font) : std::nullopt;
 }
 
 bool FontconfigFontLookup::covers(const FontFace& face, char32_t character) {
-  auto it = state_->charsets.find({face.file, face.index});
-  if (it == state_->charsets.end()) return false;
-  return FcCharSetHasChar(it->second, static_cast<FcChar32>(character)) == FcTrue;
+  FontLookup* l = lookup();
+  return l && l->covers(face, character);
 }
 
 }  // namespace flick

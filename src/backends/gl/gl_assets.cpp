@@ -65,6 +65,20 @@ bool GlRenderer::Impl::link(GlProgram& p, const char* vs, const char* fs, std::s
   return true;
 }
 
+bool GlRenderer::Impl::ready(GlProgram& p) {
+  if (!p.tried) {
+    p.tried = true;
+    std::string error;
+    if (!link(p, p.vertex, p.fragment, error, p.defines)) {
+      report("shader:" + p.defines + (p.fragment ? std::string(p.fragment).substr(0, 40) : ""),
+             "renderer: " + error + "; what it draws is left out");
+      if (p.id) glDeleteProgram(p.id);
+      p.id = 0;
+    }
+  }
+  return p.id != 0;
+}
+
 void GlRenderer::Impl::upload_mesh(GpuMesh& g, const MeshData& m) {
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);

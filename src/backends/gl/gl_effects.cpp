@@ -65,7 +65,7 @@ void GlRenderer::Impl::draw_effects(const Mat4& view_proj, Vec3 eye, Vec3 right,
       for (int k : order) out.push_back(v[k]);
     }
   }
-  if (glow.empty() && cover.empty()) return;
+  if ((glow.empty() && cover.empty()) || !ready(sprite_program)) return;
   glDisable(GL_CULL_FACE);
   glUseProgram(sprite_program.id);
   glUniformMatrix4fv(sprite_program.loc("u_view_proj"), 1, GL_FALSE, view_proj.data());

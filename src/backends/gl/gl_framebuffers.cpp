@@ -120,14 +120,28 @@ void GlRenderer::Impl::smooth_edges() {
   // as well; one of the target's size gets the edge-smoothing pass.
   bool stretched = scene_width != width || scene_height != height;
   GlProgram& p = stretched ? upscale_program : fxaa_program;
+  if (!ready(p)) return;
   glUseProgram(p.id);
   glUniform1i(p.loc("u_picture"), 0);
-  if (stretched) glUniform2f(p.loc("u_target"), static_cast<float>(width), static_cast<float>(height));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, draw_texture);
   glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++draw_calls;
+}
+
+void GlRenderer::Impl::clear_picture(const Color& c) {
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(c.r, c.g, c.b, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, draw_fbo);
+  glViewport(0, 0, scene_width, scene_height);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // Smoothed or stretched, a picture of one colour stays that colour.
+  if (smoothing) {
+    glBindFramebuffer(GL_FRAMEBUFFER, ui_fbo());
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
 }
 
 void GlRenderer::set_target_size(int width, int height) {

@@ -3,6 +3,7 @@
 #include "backends/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "backends/gl/gl_renderer_impl.h"
 #include "backends/gl/gl_shaders.h"
@@ -14,14 +15,17 @@ GlRenderer::GlRenderer(Engine& engine, const GlRendererOptions& options)
   Impl& m = *impl_;
   m.prefix = options.gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   namespace s = gl_shaders;
-  if (!m.link(m.mesh_program, s::kMeshVertex, s::kMeshFragment, error_) ||
-      !m.link(m.shadow_program, s::kShadowVertex, s::kShadowFragment, error_) ||
-      !m.link(m.sky_program, s::kSkyVertex, s::kSkyFragment, error_) ||
-      !m.link(m.sprite_program, s::kSpriteVertex, s::kSpriteFragment, error_) ||
-      !m.link(m.ui_program, s::kUiVertex, s::kUiFragment, error_) ||
-      !m.link(m.fxaa_program, s::kFxaaVertex, s::kFxaaFragment, error_) ||
-      !m.link(m.upscale_program, s::kFxaaVertex, s::kUpscaleFragment, error_))
-    return;
+  // Each is compiled when it first draws (Impl::ready).
+  auto sources = [](GlProgram& p, const char* vs, const char* fs) {
+    p.vertex = vs;
+    p.fragment = fs;
+  };
+  sources(m.shadow_program, s::kShadowVertex, s::kShadowFragment);
+  sources(m.sky_program, s::kSkyVertex, s::kSkyFragment);
+  sources(m.sprite_program, s::kSpriteVertex, s::kSpriteFragment);
+  sources(m.ui_program, s::kUiVertex, s::kUiFragment);
+  sources(m.fxaa_program, s::kFxaaVertex, s::kFxaaFragment);
+  sources(m.upscale_program, s::kUpscaleVertex, s::kUpscaleFragment);
   for (int i = 0; i < kShapeCount; ++i) m.upload_mesh(m.meshes[i], make_mesh(static_cast<MeshShape>(i)));
   glGenVertexArrays(1, &m.empty_vao);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m.max_texture_size);
@@ -80,9 +84,8 @@ GlRenderer::~GlRenderer() {
   for (auto& [k, t] : m.runtime_images) textures.insert(t.texture.id);
   for (GLuint t : textures)
     if (t) glDeleteTextures(1, &t);
-  if (m.mesh_points_program.id) glDeleteProgram(m.mesh_points_program.id);
-  for (GlProgram* p : {&m.mesh_program, &m.shadow_program, &m.sky_program, &m.sprite_program, &m.ui_program,
-                       &m.fxaa_program, &m.upscale_program})
+  for (GlProgram* p : {&m.mesh_program, &m.mesh_points_program, &m.shadow_program, &m.sky_program, &m.sprite_program,
+                       &m.ui_program, &m.fxaa_program, &m.upscale_program})
     if (p->id) glDeleteProgram(p->id);
   GLuint vaos[] = {m.empty_vao, m.sprite_vao, m.ui_vao};
   glDeleteVertexArrays(3, vaos);
@@ -91,7 +94,34 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::draw() {
-  if (drawing_) render();
+  if (!drawing_) return;
+  last_bare_ = bare_frames_ > 0 && ok() && impl_->draw_fbo;
+  if (last_bare_) {
+    --bare_frames_;
+    Impl& m = *impl_;
+    ++m.frame;
+    m.draw_calls = 0;
+    // The first camera's background; the default one without a camera.
+    Color color{0.05f, 0.05f, 0.07f, 1};
+    const Camera* first = nullptr;
+    std::function<void(const GameObject&)> find = [&](const GameObject& o) {
+      if (!o.alive() || !o.active()) return;
+      for (const auto& c : o.components())
+        if (c->alive() && c->enabled() && component_is<Camera>(*c)) {
+          auto* cam = static_cast<const Camera*>(c.get());
+          if (!first || cam->depth < first->depth) first = cam;
+        }
+      for (const GameObject* child : o.children()) find(*child);
+    };
+    for (const GameObject* root : engine_.roots()) find(*root);
+    if (first) color = first->clear_color;
+    m.clear_picture(color);
+    bind_target();
+    draw_calls_ = 0;
+    return;
+  }
+  impl_->link_ahead_wanted = true;
+  render();
 }
 
 void GlRenderer::render() {
@@ -118,6 +148,9 @@ void GlRenderer::render() {
   std::stable_sort(m.cameras.begin(), m.cameras.end(), [](const Impl::CameraItem& a, const Impl::CameraItem& b) {
     return a.camera->depth < b.camera->depth;
   });
+  // A run that draws frame after frame links everything at once; one that draws a single
+  // picture (a screenshot) links only what that picture needs.
+  if (m.link_ahead_wanted && !m.linked_ahead) m.link_ahead(!m.points.empty());
   if (m.cameras.empty()) {
     glClearColor(0.05f, 0.05f, 0.07f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -68,6 +68,13 @@ class GlRenderer : public FrameService {
   // Whether draw() renders each frame (screenshot runs render only their last frame).
   void set_drawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
+  // The next `frames` frames that draw() renders show only the first camera's clear colour:
+  // nothing that has to be loaded or compiled first. A played window's first frame is on screen
+  // at once this way, before the scene's textures, meshes, fonts and shaders load in the next.
+  // render() itself (screenshots) always draws everything.
+  void set_bare_frames(int frames) { bare_frames_ = frames; }
+  // Whether the last frame draw() rendered was such a frame.
+  bool last_frame_bare() const { return last_bare_; }
 
   void draw() override;
   // Renders the scene as it is now into the game's framebuffer and leaves that bound, so the
@@ -92,6 +99,8 @@ class GlRenderer : public FrameService {
   std::string error_;
   int width_ = 0, height_ = 0;
   bool drawing_ = true;
+  int bare_frames_ = 0;
+  bool last_bare_ = false;
   int draw_calls_ = 0;
 };
 

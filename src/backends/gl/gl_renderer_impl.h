@@ -46,7 +46,13 @@ namespace flick {
 constexpr int kShapeCount = 6;                   // every MeshShape but Model and Mesh
 constexpr std::uint64_t kTextCacheFrames = 300;  // a label picture unused this long is dropped
 
+// A shader program, linked the first time it is used (Impl::ready): a frame that needs no
+// shader compiles none, and a program nothing draws with is never compiled.
 struct GlProgram {
+  const char* vertex = nullptr;  // its sources, after the version line and `defines`
+  const char* fragment = nullptr;
+  std::string defines;
+  bool tried = false;  // linked, or failed to (id 0, one error line)
   GLuint id = 0;
   std::uint64_t view = 0;  // the camera view whose uniforms it holds (mesh programs)
   std::map<std::string, GLint, std::less<>> uniforms;
@@ -104,11 +110,9 @@ struct GlRenderer::Impl {
   Engine& engine;
   GlRendererOptions options;
   std::string prefix;
-  GlProgram mesh_program, shadow_program, sky_program, sprite_program, ui_program, fxaa_program, upscale_program;
-  // The surface shader with the point-light loop (mesh_program has none), made when a view first
-  // has point lights; id 0 until then, or when it cannot be made (mesh_program then draws).
-  GlProgram mesh_points_program;
-  bool mesh_points_tried = false;
+  GlProgram shadow_program, sky_program, sprite_program, ui_program, fxaa_program, upscale_program;
+  // The surface shader, and its variant with the point-light loop (gl_shaders.h).
+  GlProgram mesh_program, mesh_points_program;
   // What every surface of the current camera view shares, given to each of the two surface
   // shaders when it first draws in that view.
   struct ViewUniforms {
@@ -187,6 +191,9 @@ struct GlRenderer::Impl {
 
   // ---- gl_assets.cpp ----
   bool link(GlProgram& p, const char* vs, const char* fs, std::string& error, const std::string& defines = "");
+  // Links the program if it has not been tried yet; whether it can be used (one error line when
+  // it cannot).
+  bool ready(GlProgram& p);
   void upload_mesh(GpuMesh& g, const MeshData& m);
   static void make_texture(GlTexture& t, const Image& img, bool repeat, bool mipmaps);
   static Image solid(std::uint8_t r, std::uint8_t g, std::uint8_t b);
@@ -208,8 +215,16 @@ struct GlRenderer::Impl {
   void draw_camera(const CameraItem& item, bool first);
   const GlMaterial& default_material();
   void draw_mesh(const MeshDraw& d);
-  // The surface shader for the current view, bound, with the view's uniforms.
-  GlProgram& use_mesh_program();
+  // The surface shader for the current view (with point lights or not), bound, with the view's
+  // uniforms; nullptr when it cannot be made.
+  GlProgram* use_mesh_program(bool points);
+  GlProgram& mesh_variant(bool points);
+  // Links, in the first frame drawn in full, every program the run may draw with later (the
+  // point-light variant when the scene has point lights): that frame waits for its files anyway,
+  // and a program first linked later would cost the frame it first draws in.
+  void link_ahead(bool points);
+  bool link_ahead_wanted = false;  // set by the first frame draw() renders
+  bool linked_ahead = false;
 
   // ---- gl_effects.cpp ----
   void draw_effects(const Mat4& view_proj, Vec3 eye, Vec3 right, Vec3 up);
@@ -236,6 +251,8 @@ struct GlRenderer::Impl {
   GLuint picture_fbo() const;
   // The post pass: draw_texture, edge-smoothed or stretched to the target's size, into ui_fbo().
   void smooth_edges();
+  // A frame of one colour: the 3D picture and what the post pass makes of it, with no shader.
+  void clear_picture(const Color& color);
 };
 
 }  // namespace flick

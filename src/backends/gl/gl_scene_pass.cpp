@@ -17,26 +17,27 @@ namespace flick {
 void GlRenderer::Impl::gather(GameObject& o, const Mat4& parent) {
   if (!o.alive() || !o.active()) return;
   Mat4 world = parent * Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
+  // Components are told apart by their type tags (component.h), not by a dynamic_cast each.
   for (const auto& c : o.components()) {
     Component* comp = c.get();
     if (!comp->alive() || !comp->enabled()) continue;
-    if (auto* r = dynamic_cast<MeshRenderer*>(comp))
-      mesh_items.push_back({r, world});
-    else if (auto* w = dynamic_cast<UIWidget*>(comp))
-      widgets.push_back(w);
-    else if (auto* cam = dynamic_cast<Camera*>(comp))
-      cameras.push_back({cam, world});
-    else if (auto* l = dynamic_cast<Light*>(comp))
-      points.push_back({world.transform_point({0, 0, 0}), l});
-    else if (auto* s = dynamic_cast<DirectionalLight*>(comp)) {
+    if (component_is<MeshRenderer>(*comp))
+      mesh_items.push_back({static_cast<MeshRenderer*>(comp), world});
+    else if (component_is<UIWidget>(*comp))
+      widgets.push_back(static_cast<UIWidget*>(comp));
+    else if (component_is<Camera>(*comp))
+      cameras.push_back({static_cast<Camera*>(comp), world});
+    else if (component_is<Light>(*comp))
+      points.push_back({world.transform_point({0, 0, 0}), static_cast<Light*>(comp)});
+    else if (component_is<DirectionalLight>(*comp)) {
       if (!sun) {
-        sun = s;
+        sun = static_cast<DirectionalLight*>(comp);
         sun_world = world;
       }
-    } else if (auto* e = dynamic_cast<ParticleEmitter*>(comp))
-      emitters.push_back(e);
-    else if (auto* t = dynamic_cast<TrailRenderer*>(comp))
-      trails.push_back(t);
+    } else if (component_is<ParticleEmitter>(*comp))
+      emitters.push_back(static_cast<ParticleEmitter*>(comp));
+    else if (component_is<TrailRenderer>(*comp))
+      trails.push_back(static_cast<TrailRenderer*>(comp));
   }
   for (GameObject* child : o.children()) gather(*child, world);
 }
@@ -156,7 +157,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   // Near to far, so that hidden surfaces fail the depth test before they are shaded.
   std::sort(solid.begin(), solid.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
   for (const MeshDraw& d : solid) draw_mesh(d);
-  if (cam.sky && (first || !cam.clear_depth_only)) {
+  if (cam.sky && (first || !cam.clear_depth_only) && ready(sky_program)) {
     // Drawn at the far plane after the solid surfaces, so only the pixels they left are shaded.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -179,7 +180,7 @@ void GlRenderer::Impl::draw_camera(const CameraItem& item, bool first) {
   }
   pass_timer.mark("scene");
 
-  if (shadow_strength > 0 && sun_dir.y < -0.05f) {
+  if (shadow_strength > 0 && sun_dir.y < -0.05f && ready(shadow_program)) {
     // Each pixel of ground darkens once, however many shapes overlap there.
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xff);
@@ -227,19 +228,28 @@ const GlMaterial& GlRenderer::Impl::default_material() {
   return m;
 }
 
-GlProgram& GlRenderer::Impl::use_mesh_program() {
-  namespace s = gl_shaders;
-  bool points = view_uniforms.light_count > 0;
-  if (points && !mesh_points_tried) {
-    mesh_points_tried = true;
-    std::string error;
-    if (!link(mesh_points_program, s::kMeshVertex, s::kMeshFragment, error, "#define POINTS\n")) {
-      report("shader:points", "surface shader with point lights: " + error + "; drawn without them");
-      if (mesh_points_program.id) glDeleteProgram(mesh_points_program.id);
-      mesh_points_program = GlProgram{};
-    }
+GlProgram& GlRenderer::Impl::mesh_variant(bool points) {
+  GlProgram& p = points ? mesh_points_program : mesh_program;
+  if (!p.vertex) {
+    p.vertex = gl_shaders::kMeshVertex;
+    p.fragment = gl_shaders::kMeshFragment;
+    p.defines = points ? "#define POINTS\n" : "";
   }
-  GlProgram& p = points && mesh_points_program.id ? mesh_points_program : mesh_program;
+  return p;
+}
+
+void GlRenderer::Impl::link_ahead(bool points) {
+  linked_ahead = true;
+  for (GlProgram* p : {&mesh_variant(false), &sky_program, &shadow_program, &sprite_program, &ui_program}) ready(*p);
+  if (points) ready(mesh_variant(true));
+}
+
+GlProgram* GlRenderer::Impl::use_mesh_program(bool points) {
+  namespace s = gl_shaders;
+  // Without its point-light variant the plain one draws (a view's point lights are then left out).
+  GlProgram* program = points && ready(mesh_variant(true)) ? &mesh_variant(true) : &mesh_variant(false);
+  if (!ready(*program)) return nullptr;
+  GlProgram& p = *program;
   if (&p != current_mesh_program) {
     glUseProgram(p.id);
     current_mesh_program = &p;
@@ -260,16 +270,18 @@ GlProgram& GlRenderer::Impl::use_mesh_program() {
     glUniform3fv(p.loc("u_light_color"), s::kMaxPointLights, u.light_color);
     p.view = view_serial;
   }
-  return p;
+  return &p;
 }
 
 void GlRenderer::Impl::draw_mesh(const MeshDraw& d) {
   const MaterialDesc& m = d.material->desc;
+  GlProgram* program = use_mesh_program(view_uniforms.light_count > 0);
+  if (!program) return;
+  GlProgram& p = *program;
   if (m.double_sided)
     glDisable(GL_CULL_FACE);
   else
     glEnable(GL_CULL_FACE);
-  GlProgram& p = use_mesh_program();
   glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, d.model.data());
   auto nm = d.model.normal_matrix();
   glUniformMatrix3fv(p.loc("u_normal_matrix"), 1, GL_FALSE, nm.data());

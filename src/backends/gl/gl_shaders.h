@@ -9,8 +9,10 @@ namespace flick::gl_shaders {
 // lights picks one of two variants of the fragment shader (POINTS defined or not): a software
 // rasteriser runs every instruction of a shader for every pixel, whatever a branch decides, and
 // the light loop, unused, still costs a third of a lit pixel. The plain variant is made with the
-// renderer; the other when a view first has point lights (on a software rasteriser every variant
-// is a compile of its own, so there are only these two).
+// renderer's first frame drawn in full; the other when a view first has point lights (on a
+// software rasteriser every variant is a compile of its own and a stall of the frame that first
+// draws with it, so there are only these two: variants by material, tried, saved under a tenth
+// of a frame's shading and cost more frames over the 16.7 ms of a 60 Hz frame while they compiled).
 inline constexpr int kMaxPointLights = 8;
 
 inline constexpr const char* kMeshVertex = R"(
@@ -244,12 +246,22 @@ void main() {
 }
 )";
 
-// A 3D picture drawn smaller than the target, stretched over it with bilinear filtering.
+// A 3D picture drawn smaller than the target, stretched over it with bilinear filtering: one
+// triangle over the screen whose coordinates run 0 to 1 across it, read as they come.
+inline constexpr const char* kUpscaleVertex = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
 inline constexpr const char* kUpscaleFragment = R"(
+in vec2 v_uv;
 uniform sampler2D u_picture;
-uniform vec2 u_target;
 out vec4 o_color;
-void main() { o_color = vec4(texture(u_picture, gl_FragCoord.xy / u_target).rgb, 1.0); }
+void main() { o_color = texture(u_picture, v_uv); }
 )";
 
 }  // namespace flick::gl_shaders

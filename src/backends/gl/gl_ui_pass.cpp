@@ -37,7 +37,7 @@ void GlRenderer::Impl::ui_image(std::vector<UiVertex>& out, const UIRect& r, con
 }
 
 void GlRenderer::Impl::draw_ui() {
-  if (widgets.empty()) return;
+  if (widgets.empty() || !ready(ui_program)) return;
   // Higher depths on top; equal depths in scene order, as the event system hit-tests them.
   std::stable_sort(widgets.begin(), widgets.end(), [](UIWidget* a, UIWidget* b) { return a->depth < b->depth; });
   Vec2 screen = engine.screen_size();
@@ -71,17 +71,20 @@ void GlRenderer::Impl::draw_ui() {
   for (UIWidget* w : widgets) {
     if (!w->visible()) continue;
     UIRect r = w->rect();
-    if (auto* sprite = dynamic_cast<UISprite*>(w)) {
+    if (component_is<UISprite>(*w)) {
+      auto* sprite = static_cast<UISprite*>(w);
       if (sprite->color().a <= 0) continue;
       const GlTexture* t = sprite->image().empty() ? &white : sprite_texture(sprite->image());
       use(t->id);
       ui_image(batch, r, *t, sprite->color());
-    } else if (auto* tex = dynamic_cast<UITexture*>(w)) {
+    } else if (component_is<UITexture>(*w)) {
+      auto* tex = static_cast<UITexture*>(w);
       if (const GlTexture* t = runtime_texture(tex->image())) {
         use(t->id);
         ui_image(batch, r, *t, tex->color());
       }
-    } else if (auto* label = dynamic_cast<UILabel*>(w)) {
+    } else if (component_is<UILabel>(*w)) {
+      auto* label = static_cast<UILabel*>(w);
       if (label->color().a <= 0) continue;
       int wrap = r.width > 1 ? static_cast<int>(std::lround(r.width * s)) : 0;
       int box_height = r.height > 1 ? static_cast<int>(std::lround(r.height * s)) : 0;

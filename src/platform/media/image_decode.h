@@ -4,6 +4,7 @@
 // and caps the byte count and the dimensions before any pixel is decoded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,8 +22,14 @@ struct ImageLimits {
 
 enum class ImageFormat { kUnknown, kPng, kJpeg };
 
-// The format the bytes' signature announces.
-ImageFormat sniff_image_format(std::span<const std::uint8_t> bytes);
+// The format the bytes' signature announces. Defined here, so that a decoder module needs no
+// symbol of the game.
+inline ImageFormat sniff_image_format(std::span<const std::uint8_t> b) {
+  static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (b.size() >= 8 && std::equal(kPng, kPng + 8, b.begin())) return ImageFormat::kPng;
+  if (b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff) return ImageFormat::kJpeg;
+  return ImageFormat::kUnknown;
+}
 
 class ImageDecoder {
  public:

@@ -24,10 +24,14 @@ void ClipPose::late_update() {
     return;
   }
   // Another pose on this object answers the playing clip; otherwise the first pose rests it.
-  for (ClipPose* other : game_object().get_components<ClipPose>()) {
+  const ClipPose* first = nullptr;
+  for (const auto& c : game_object().components()) {
+    if (!c->alive() || !component_is<ClipPose>(*c)) continue;
+    const auto* other = static_cast<const ClipPose*>(c.get());
+    if (!first) first = other;
     if (other->player.get() == p && p->is_playing(other->clip)) return;
   }
-  if (game_object().get_component<ClipPose>() == this) game_object().set_local_rotation(rest_);
+  if (first == this) game_object().set_local_rotation(rest_);
 }
 
 void ClipPose::describe(Describe<ClipPose>& d) {

@@ -6,6 +6,14 @@ namespace flick {
 
 Engine& Component::engine() const { return object_->engine(); }
 
+void Component::set_type(const TypeInfo& type) {
+  type_ = &type;
+  type_tag_ = type.tag;
+}
+
+TypeKinship::TypeKinship()
+    : size_(Registry::instance().count() + 1), verdicts_(std::make_unique<std::atomic<std::uint8_t>[]>(size_)) {}
+
 bool Component::active_and_enabled() const { return enabled_ && object_ && object_->active(); }
 
 void Component::debug_log(std::string_view text) const { engine().log().info(text); }

@@ -17,7 +17,9 @@
 // (scene-file order; clones after the scene's objects).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,9 @@ class GameObject;
 struct Contact;
 struct TypeInfo;
 
+// A registered component type's tag: its number in the registry, from 1 (0: none).
+using TypeTag = std::uint32_t;
+
 class Component {
  public:
   Component() = default;
@@ -42,6 +47,7 @@ class Component {
   GameObject& game_object() const { return *object_; }
   Engine& engine() const;
   const TypeInfo& type() const { return *type_; }
+  TypeTag type_tag() const { return type_tag_; }
   const Lifetime& lifetime() const { return lifetime_; }
   bool alive() const { return lifetime_.alive(); }
   std::uint64_t creation_order() const { return seq_; }
@@ -86,8 +92,12 @@ class Component {
   friend class GameObject;
   friend class SceneBuilder;
 
+  // Gives a component just made by `type.create()` its type.
+  void set_type(const TypeInfo& type);
+
   GameObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  TypeTag type_tag_ = 0;
   Lifetime lifetime_;
   std::uint64_t seq_ = 0;  // creation order
   bool enabled_ = true;
@@ -96,5 +106,35 @@ class Component {
   bool started_ = false;
   bool start_pending_ = false;
 };
+
+// Whether components of each registered type are of one C++ class T (or derive from it), for
+// get_component<T>(): the answer is a property of the two types, so it is found once per type,
+// on the first component of that type met, and read from this table, by type tag, after.
+class TypeKinship {
+ public:
+  TypeKinship();  // one entry per type registered when it is made
+  template <class Test>
+  bool is(const Component& c, Test test) {
+    TypeTag tag = c.type_tag();
+    if (tag == 0 || tag >= size_) return test(c);  // a type registered later: asked every time
+    std::uint8_t known = verdicts_[tag].load(std::memory_order_relaxed);
+    if (known != kUnknown) return known == kYes;
+    bool yes = test(c);
+    verdicts_[tag].store(yes ? kYes : kNo, std::memory_order_relaxed);
+    return yes;
+  }
+
+ private:
+  static constexpr std::uint8_t kUnknown = 0, kYes = 1, kNo = 2;
+  std::size_t size_;
+  std::unique_ptr<std::atomic<std::uint8_t>[]> verdicts_;
+};
+
+// Whether `c` is a T: by its type tag, without a dynamic_cast after the first of its type.
+template <class T>
+bool component_is(const Component& c) {
+  static TypeKinship kinship;
+  return kinship.is(c, [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; });
+}
 
 }  // namespace flick

@@ -13,6 +13,7 @@
 #include "platform/runtime/engine_internal.h"
 #include "platform/runtime/link_opener.h"
 #include "platform/runtime/physics_world.h"
+#include "platform/runtime/scene_builder.h"
 
 namespace flick {
 
@@ -41,6 +42,7 @@ Engine::~Engine() {
     if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
   }
   routines_.clear();
+  SceneBuilder::discard(checked_);
   for (auto& o : objects_)
     if (o) {
       for (auto& c : o->components_) c->lifetime_.end();
@@ -51,20 +53,39 @@ Engine::~Engine() {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-void Engine::install(std::type_index type, ServiceSlot slot, FrameService* frame_part) {
-  const void* before = nullptr;
-  if (auto it = services_.find(type); it != services_.end()) before = it->second.identity;
-  if (slot.as_type)
-    services_[type] = slot;
-  else
-    services_.erase(type);
-  if (frame_part && std::find(frame_services_.begin(), frame_services_.end(), frame_part) == frame_services_.end())
+namespace detail {
+
+std::size_t service_index(std::type_index type) {
+  static std::mutex mutex;
+  static std::map<std::type_index, std::size_t> indices;
+  std::lock_guard lock(mutex);
+  return indices.emplace(type, indices.size()).first->second;
+}
+
+}  // namespace detail
+
+void Engine::install(std::size_t index, ServiceSlot slot, FrameService* frame_part) {
+  if (index >= services_.size()) services_.resize(index + 1);
+  const void* before = services_[index].identity;
+  services_[index] = slot.as_type ? slot : ServiceSlot{};
+  if (frame_part && std::find(frame_services_.begin(), frame_services_.end(), frame_part) == frame_services_.end()) {
     frame_services_.push_back(frame_part);
+    frame_services_changed_ = true;
+  }
   if (!before || before == slot.identity) return;
   // The service that was replaced leaves the frame once no type holds it any more.
-  for (const auto& [t, s] : services_)
+  for (const ServiceSlot& s : services_)
     if (s.identity == before) return;
   std::erase_if(frame_services_, [before](FrameService* f) { return dynamic_cast<const void*>(f) == before; });
+  frame_services_changed_ = true;
+}
+
+const std::vector<FrameService*>& Engine::frame_services_walk() {
+  if (frame_services_changed_) {
+    frame_services_walk_ = frame_services_;
+    frame_services_changed_ = false;
+  }
+  return frame_services_walk_;
 }
 
 DebugGui* Engine::debug_gui() const { return service<DebugGui>(); }

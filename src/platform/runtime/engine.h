@@ -142,7 +142,8 @@ class Engine {
   std::vector<std::string> validate_assets();
   // Makes a scene and every template it reaches, directly or through other templates, without
   // waking anything: the check before a run starts. False with the first fault; `objects` is
-  // given how many objects that made.
+  // given how many objects that made. The scene it made is kept aside, outside the world, and the
+  // next load_scene_now of that scene takes it instead of making it again.
   bool check_scene(const std::string& name, std::string* error, std::size_t* objects = nullptr);
   // Whether the live-object cap (the setting max_live_objects) leaves room for every scene of
   // the assets with one clone of each template it reaches, so that no scene's own clones (the
@@ -212,7 +213,11 @@ class Engine {
   void destroy_component_now(Component& c);
   void retire(GameObject& object);
   void insert_ordered(Component* c);
-  std::vector<Component*>& ordered_snapshot();
+  // The components a phase walks: every live one as it stood when the phase began (what is made
+  // during a phase waits for the next), in phase order, of the types that may answer `hook`.
+  std::vector<Component*>& phase_components(unsigned hook);
+  // The frame services as they stood when the phase began.
+  const std::vector<FrameService*>& frame_services_walk();
 
   // Routine plumbing. `name`: the registered name a routine was started by, or empty.
   void start_routine(Component& owner, Routine routine, std::string_view name = {});
@@ -240,10 +245,10 @@ class Engine {
 
   // Service plumbing.
   struct ServiceSlot {
-    void* as_type;         // the service as the type it was installed under
-    const void* identity;  // the whole object, the same under every type it fills
+    void* as_type = nullptr;         // the service as the type it was installed under
+    const void* identity = nullptr;  // the whole object, the same under every type it fills
   };
-  void install(std::type_index type, ServiceSlot slot, FrameService* frame_part);
+  void install(std::size_t index, ServiceSlot slot, FrameService* frame_part);
   template <class T>
   T& core(const char* what) const;
   [[noreturn]] static void missing_core(const char* what);
@@ -255,8 +260,10 @@ class Engine {
   Random random_;
   Vec2 screen_size_{720, 1280};
   Trace* trace_ = nullptr;
-  std::map<std::type_index, ServiceSlot> services_;
+  std::vector<ServiceSlot> services_;          // by service index (detail::service_index_of), empty: none
   std::vector<FrameService*> frame_services_;  // in installation order
+  std::vector<FrameService*> frame_services_walk_;
+  bool frame_services_changed_ = true;
   std::vector<std::type_index> reported_missing_;
   std::vector<std::pair<std::string, std::function<void(Json&)>>> snapshot_sections_;
 
@@ -270,7 +277,7 @@ class Engine {
   std::uint64_t next_seq_ = 1;
   // Every live component in phase order (execution order, then creation order).
   std::vector<Component*> ordered_;
-  std::vector<Component*> ordered_walk_;
+  std::vector<Component*> fixed_step_walk_, update_walk_, late_update_walk_, overlay_walk_;
   bool ordered_dirty_ = true;
   std::vector<Component*> start_queue_;
   // Destroyed objects and components are kept until the end of the frame so that a phase that is
@@ -292,6 +299,10 @@ class Engine {
 
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
+  // What the last check_scene made of its scene, not yet loaded.
+  std::string checked_name_;
+  std::vector<std::unique_ptr<GameObject>> checked_;
+  bool has_checked_ = false;
   bool scene_started_ = false;  // the "scene" trace event is due
 
   // Time, in microseconds.
@@ -312,6 +323,17 @@ class Engine {
   std::int64_t last_link_us_ = -kLinkIntervalMicros;  // when the last address was opened
 };
 
+namespace detail {
+// A number for each service type, counted from 0 in the order types are first asked for, the
+// same in the executable and in every module: a service is found by it without comparing names.
+std::size_t service_index(std::type_index type);
+template <class T>
+std::size_t service_index_of() {
+  static const std::size_t index = service_index(std::type_index(typeid(T)));
+  return index;
+}
+}  // namespace detail
+
 template <class T>
 void Engine::provide(T* service) {
   auto* mutable_service = const_cast<std::remove_cv_t<T>*>(service);
@@ -321,13 +343,13 @@ void Engine::provide(T* service) {
     frame_part = dynamic_cast<FrameService*>(mutable_service);
     identity = dynamic_cast<const void*>(mutable_service);
   }
-  install(std::type_index(typeid(T)), ServiceSlot{mutable_service, identity}, frame_part);
+  install(detail::service_index_of<T>(), ServiceSlot{mutable_service, identity}, frame_part);
 }
 
 template <class T>
 T* Engine::service() const {
-  auto it = services_.find(std::type_index(typeid(T)));
-  return it == services_.end() ? nullptr : static_cast<T*>(it->second.as_type);
+  std::size_t i = detail::service_index_of<T>();
+  return i < services_.size() ? static_cast<T*>(services_[i].as_type) : nullptr;
 }
 
 template <class T>
@@ -348,8 +370,7 @@ T& Engine::core(const char* what) const {
 template <class T>
 T* Engine::find_object_of_type() const {
   for (Component* c : ordered_)
-    if (c->alive() && c->game_object().active())
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (c->alive() && c->game_object().active() && component_is<T>(*c)) return static_cast<T*>(c);
   return nullptr;
 }
 

@@ -60,10 +60,14 @@ void Engine::phase_time(std::int64_t duration) {
 }
 
 void Engine::phase_input() {
-  for (FrameService* s : std::vector<FrameService*>(frame_services_)) s->after_input();
+  for (FrameService* s : frame_services_walk()) s->after_input();
 }
 
 void Engine::phase_platform_events() {
+  {
+    std::lock_guard lock(events_mutex_);
+    if (events_.empty()) return;
+  }
   std::deque<std::function<void()>> due;
   {
     std::lock_guard lock(events_mutex_);
@@ -91,7 +95,7 @@ void Engine::phase_start() {
 void Engine::phase_fixed_steps() {
   while (fixed_accumulator_us_ >= kFixedStepMicros) {
     fixed_accumulator_us_ -= kFixedStepMicros;
-    for (Component* c : ordered_snapshot()) {
+    for (Component* c : phase_components(kHookFixedStep)) {
       if (!(c->type().hooks & kHookFixedStep)) continue;
       if (c->alive() && c->started_ && c->active_and_enabled()) c->fixed_step();
     }
@@ -103,7 +107,7 @@ void Engine::phase_fixed_steps() {
 }
 
 void Engine::phase_update() {
-  for (Component* c : ordered_snapshot()) {
+  for (Component* c : phase_components(kHookUpdate)) {
     if (!(c->type().hooks & kHookUpdate)) continue;
     if (c->alive() && c->started_ && c->active_and_enabled()) c->update();
   }
@@ -119,23 +123,23 @@ void Engine::phase_routines() {
 }
 
 void Engine::phase_late_update() {
-  for (Component* c : ordered_snapshot()) {
+  for (Component* c : phase_components(kHookLateUpdate)) {
     if (!(c->type().hooks & kHookLateUpdate)) continue;
     if (c->alive() && c->started_ && c->active_and_enabled()) c->late_update();
   }
 }
 
 void Engine::phase_draw() {
-  for (FrameService* s : std::vector<FrameService*>(frame_services_)) s->draw();
+  for (FrameService* s : frame_services_walk()) s->draw();
 }
 
 void Engine::phase_overlay() {
-  for (FrameService* s : std::vector<FrameService*>(frame_services_)) s->begin_overlay();
-  for (Component* c : ordered_snapshot()) {
+  for (FrameService* s : frame_services_walk()) s->begin_overlay();
+  for (Component* c : phase_components(kHookOverlay)) {
     if (!(c->type().hooks & kHookOverlay)) continue;
     if (c->alive() && c->started_ && c->active_and_enabled()) c->draw_overlay();
   }
-  for (FrameService* s : std::vector<FrameService*>(frame_services_)) s->end_overlay();
+  for (FrameService* s : frame_services_walk()) s->end_overlay();
 }
 
 // Destruction and scene loads wait for the end of the frame so that no phase walks an object
@@ -174,7 +178,7 @@ void Engine::phase_end_of_frame() {
   }
   graveyard_.clear();
   component_graveyard_.clear();
-  for (FrameService* s : std::vector<FrameService*>(frame_services_)) s->end_frame();
+  for (FrameService* s : frame_services_walk()) s->end_frame();
 }
 
 }  // namespace flick

@@ -31,12 +31,31 @@ void Engine::insert_ordered(Component* c) {
   ordered_dirty_ = true;
 }
 
-std::vector<Component*>& Engine::ordered_snapshot() {
+std::vector<Component*>& Engine::phase_components(unsigned hook) {
   if (ordered_dirty_) {
-    ordered_walk_ = ordered_;
+    // A type loses a hook's bit the first time its empty version runs; until the lists are made
+    // again its components stay in them and are skipped by the phase.
+    std::pair<unsigned, std::vector<Component*>*> walks[] = {{kHookFixedStep, &fixed_step_walk_},
+                                                             {kHookUpdate, &update_walk_},
+                                                             {kHookLateUpdate, &late_update_walk_},
+                                                             {kHookOverlay, &overlay_walk_}};
+    for (auto& [bit, walk] : walks) {
+      walk->clear();
+      for (Component* c : ordered_)
+        if (c->type().hooks & bit) walk->push_back(c);
+    }
     ordered_dirty_ = false;
   }
-  return ordered_walk_;
+  switch (hook) {
+    case kHookFixedStep:
+      return fixed_step_walk_;
+    case kHookUpdate:
+      return update_walk_;
+    case kHookLateUpdate:
+      return late_update_walk_;
+    default:
+      return overlay_walk_;
+  }
 }
 
 void Engine::attach_component(GameObject& object, std::unique_ptr<Component> component) {
@@ -183,6 +202,7 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
   root->template_name_ = templ.name;
   root->local_position_ = position;
   root->local_rotation_ = rotation;
+  root->placement_touched();
   for (auto& o : made) {
     o->seq_ = next_seq_++;
     for (auto& c : o->components_) c->seq_ = next_seq_++;
@@ -247,6 +267,7 @@ void Engine::destroy_now(GameObject& o) {
   else
     std::erase(roots_, &o);
   o.parent_ = nullptr;
+  o.placement_touched();
   retire(o);
   ordered_dirty_ = true;
 }

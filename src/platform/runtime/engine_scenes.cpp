@@ -36,7 +36,11 @@ bool Engine::load_scene_now(std::string_view name, std::string* error) {
     return false;
   }
   std::vector<std::unique_ptr<GameObject>> made;
-  if (!build_scene(n, made, error)) return false;
+  bool checked = has_checked_ && checked_name_ == n;
+  if (checked) made = std::move(checked_);  // made by check_scene, woken by nothing yet
+  SceneBuilder::discard(checked_);          // a check of another scene is stale now
+  has_checked_ = false;
+  if (!checked && !build_scene(n, made, error)) return false;
   // Every object not marked to survive goes; a marked object below one that goes is lifted to
   // the top level first so it lives on.
   std::vector<GameObject*> old_roots = roots_;
@@ -96,13 +100,21 @@ bool Engine::check_scene(const std::string& name, std::string* error, std::size_
     if (error) *error = "scene \"" + name + "\" does not exist";
     return false;
   }
+  SceneBuilder::discard(checked_);
+  has_checked_ = false;
   std::vector<std::unique_ptr<GameObject>> made;
   auto desc = assets().scene(name, error);
   if (!desc) return false;
   SceneBuilder scene(*this, name, desc->file);
   if (!scene.build(desc->roots, made, error)) return false;
   std::size_t count = made.size();
-  SceneBuilder::discard(made);
+  // Kept for the load if everything it reaches can be made too.
+  std::vector<std::unique_ptr<GameObject>> scene_made = std::move(made);
+  made.clear();
+  struct Discard {
+    std::vector<std::unique_ptr<GameObject>>& made;
+    ~Discard() { SceneBuilder::discard(made); }
+  } discard_unless_kept{scene_made};
   // Each template the scene names, then each one those name, until none is new.
   std::vector<std::string> reached = scene.templates_named();
   for (std::size_t i = 0; i < reached.size(); ++i) {
@@ -116,6 +128,9 @@ bool Engine::check_scene(const std::string& name, std::string* error, std::size_
       if (std::find(reached.begin(), reached.end(), next) == reached.end()) reached.push_back(next);
   }
   if (objects) *objects = count;
+  checked_name_ = name;
+  checked_ = std::move(scene_made);
+  has_checked_ = true;
   return true;
 }
 

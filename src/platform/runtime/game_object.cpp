@@ -1,5 +1,8 @@
 #include "platform/runtime/game_object.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -14,6 +17,17 @@ bool GameObject::is_descendant_of(const GameObject& other) const {
   return false;
 }
 
+std::uint64_t GameObject::next_placement_stamp() {
+  static std::atomic<std::uint64_t> clock{0};
+  return clock.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t GameObject::placement_stamp() const {
+  std::uint64_t stamp = placement_changed_;
+  for (const GameObject* p = parent_; p; p = p->parent_) stamp = std::max(stamp, p->placement_changed_);
+  return stamp;
+}
+
 Vec3 GameObject::position() const {
   if (!parent_) return local_position_;
   return parent_->transform_point(local_position_);
@@ -25,6 +39,7 @@ Vec3 GameObject::transform_point(Vec3 local) const {
 }
 
 void GameObject::set_position(Vec3 p) {
+  placement_touched();
   if (!parent_) {
     local_position_ = p;
     return;
@@ -40,6 +55,7 @@ Quat GameObject::rotation() const {
 }
 
 void GameObject::set_rotation(Quat q) {
+  placement_touched();
   if (!parent_) {
     local_rotation_ = q;
     return;
@@ -88,7 +104,7 @@ std::string GameObject::path() const {
 
 Component& GameObject::add_component(const TypeInfo& type) {
   std::unique_ptr<Component> c = type.create();
-  c->type_ = &type;
+  c->set_type(type);
   Component& ref = *c;
   engine_->attach_component(*this, std::move(c));
   return ref;
@@ -109,6 +125,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
   else if (in_world_)
     std::erase(engine_->roots_, this);
   parent_ = parent;
+  placement_touched();
   if (parent_)
     parent_->children_.push_back(this);
   else if (in_world_)

@@ -52,11 +52,20 @@ class GameObject {
   bool is_descendant_of(const GameObject& other) const;
 
   Vec3 local_position() const { return local_position_; }
-  void set_local_position(Vec3 p) { local_position_ = p; }
+  void set_local_position(Vec3 p) {
+    local_position_ = p;
+    placement_touched();
+  }
   Quat local_rotation() const { return local_rotation_; }
-  void set_local_rotation(Quat q) { local_rotation_ = q; }
+  void set_local_rotation(Quat q) {
+    local_rotation_ = q;
+    placement_touched();
+  }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    placement_touched();
+  }
   Vec3 position() const;
   void set_position(Vec3 p);
   Quat rotation() const;
@@ -66,22 +75,25 @@ class GameObject {
   void look_at(Vec3 target, Vec3 up = {0, 1, 0});
   // A point given in this object's local space, in world space.
   Vec3 transform_point(Vec3 local) const;
+  // A number that rises whenever the object's world placement may have changed: its own local
+  // placement or parent, or an ancestor's. Equal numbers mean an unchanged world placement, so
+  // what mirrors objects elsewhere (the physics world) can skip those that did not move.
+  std::uint64_t placement_stamp() const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* get_component(const TypeInfo& type) const;
+  // Components are found by their type tag (component.h), not by a dynamic_cast each.
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
-      if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (c->alive() && component_is<T>(*c)) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   std::vector<T*> get_components() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (c->alive() && component_is<T>(*c)) out.push_back(static_cast<T*>(c.get()));
     return out;
   }
   // The first component of type T on this object or its descendants (active ones only unless asked).
@@ -114,6 +126,8 @@ class GameObject {
   friend class SceneBuilder;
   bool deliver(std::string_view name, const MessageArg& arg, bool& had_error);
   static Vec3 lossy_scale_of(const GameObject& o);
+  void placement_touched() { placement_changed_ = next_placement_stamp(); }
+  static std::uint64_t next_placement_stamp();
 
   Engine* engine_;
   Lifetime lifetime_;
@@ -132,6 +146,7 @@ class GameObject {
   Vec3 local_position_;
   Quat local_rotation_;
   Vec3 local_scale_{1, 1, 1};
+  std::uint64_t placement_changed_ = next_placement_stamp();
 };
 
 template <class T>

@@ -75,6 +75,7 @@ void Registry::insert(std::unique_ptr<TypeInfo> info) {
   for (auto& f : info->fields)
     if (f.name == "type" || f.name == "enabled")
       throw std::logic_error("field name reserved by scene files: " + info->name + "." + f.name);
+  info->tag = static_cast<TypeTag>(by_name_.size() + 1);
   by_type_[info->cpp_type] = info.get();
   std::string name = info->name;
   by_name_.emplace(std::move(name), std::move(info));

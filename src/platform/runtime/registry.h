@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/runtime/assets.h"
+#include "platform/runtime/component.h"
 #include "platform/runtime/message.h"
 #include "platform/runtime/routine.h"
 
@@ -339,6 +341,7 @@ enum HookBits : unsigned {
 
 struct TypeInfo {
   std::string name;
+  TypeTag tag = 0;          // given by the registry
   int execution_order = 0;  // lower runs first within a phase; ties in creation order
   std::type_index cpp_type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
@@ -363,6 +366,7 @@ class Registry {
   const TypeInfo* find(std::type_index type) const;
   // Every registered type, ordered by name.
   std::vector<const TypeInfo*> all() const;
+  std::size_t count() const { return by_name_.size(); }
 
   template <class T>
   static bool add(const char* name);
@@ -375,8 +379,13 @@ class Registry {
 
 template <class T>
 const TypeInfo& type_of() {
-  const TypeInfo* t = Registry::instance().find(std::type_index(typeid(T)));
-  if (!t) throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
+  static std::atomic<const TypeInfo*> known{nullptr};  // found once, after the type registered
+  const TypeInfo* t = known.load(std::memory_order_acquire);
+  if (!t) {
+    t = Registry::instance().find(std::type_index(typeid(T)));
+    if (!t) throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
+    known.store(t, std::memory_order_release);
+  }
   return *t;
 }
 
@@ -508,7 +517,7 @@ bool Registry::add(const char* name) {
   info->name = name;
   info->cpp_type = std::type_index(typeid(T));
   info->create = [] { return std::unique_ptr<Component>(new T()); };
-  info->is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+  info->is_instance = [](const Component& c) { return component_is<T>(c); };
   Describe<T> d(*info);
   T::describe(d);
   instance().insert(std::move(info));

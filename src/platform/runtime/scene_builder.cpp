@@ -114,7 +114,7 @@ bool SceneBuilder::build(const std::vector<ObjectDesc>& roots, std::vector<std::
           if (index == 0) ctx.paths().emplace(prefix.empty() ? d.name : prefix + "/" + d.name, o);
           for (const ComponentDesc& cd : d.components) {
             std::unique_ptr<Component> c = cd.type->create();
-            c->type_ = cd.type;
+            c->set_type(*cd.type);
             c->object_ = o;
             c->enabled_ = cd.enabled;
             pending.push_back({&cd, c.get(), path + ": " + cd.type->name});

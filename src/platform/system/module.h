@@ -33,6 +33,23 @@ class Module {
   }
   const std::string& path() const { return path_; }
 
+  // Opens the module and makes the object its entry point `entry` (extern "C" T* entry(int abi))
+  // returns for `abi`; nullptr with the error when the module cannot be opened, has no such entry
+  // point, or was built for another version of the game (the entry point returns nullptr).
+  template <class T>
+  static std::unique_ptr<T> make(std::string_view name, const char* entry, int abi, std::string* error) {
+    Module* module = open(name, error);
+    if (!module) return nullptr;
+    auto* maker = module->function<T*(int)>(entry);
+    if (!maker) {
+      if (error) *error = module->path() + ": no entry point " + entry;
+      return nullptr;
+    }
+    std::unique_ptr<T> made(maker(abi));
+    if (!made && error) *error = module->path() + ": built for another version of the game";
+    return made;
+  }
+
  private:
   Module(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   void* handle_;

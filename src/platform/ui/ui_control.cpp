@@ -25,6 +25,10 @@ int UIControl::depth() const {
   return w ? w->depth : 0;
 }
 
+void UIControl::wake() {
+  if (auto* events = engine().service<UIEventSystem>()) events->add_control(*this);
+}
+
 void UIControl::start() {
   started_ = true;
   if (!widget()) report_error("no widget to take its hit area from; it cannot be hit");
@@ -35,8 +39,12 @@ void UIControl::became_active() {
   shown_at_us_ = std::llround(engine().unscaled_time() * 1e6);
   // A control's first showing comes before its first frame; the pointer's own hover reaches it
   // in the next input phase. Later showings are settled at once.
-  if (!started_) return;
-  if (auto* events = engine().service<UIEventSystem>()) events->control_shown(*this);
+  auto* events = engine().service<UIEventSystem>();
+  if (!events) return;
+  if (started_)
+    events->control_shown(*this);
+  else
+    events->control_added();
 }
 
 void UIControl::became_inactive() {

@@ -43,6 +43,7 @@ class UIControl : public Component {
   static void describe(Describe<UIControl>&) {}
 
  protected:
+  void wake() override;
   void start() override;
   void became_active() override;
   void became_inactive() override;

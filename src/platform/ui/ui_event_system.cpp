@@ -1,5 +1,7 @@
 #include "platform/ui/ui_event_system.h"
 
+#include <algorithm>
+
 #include "platform/runtime/engine.h"
 #include "platform/ui/overlay_layer.h"
 #include "platform/ui/ui_control.h"
@@ -8,14 +10,16 @@ namespace flick {
 
 namespace {
 
-// Walks the active part of the scene tree in drawing order, keeping the topmost hit.
-void hit_test(const GameObject& object, Vec2 point, UIControl*& best) {
-  if (!object.alive() || !object.active()) return;
-  if (auto* control = object.get_component<UIControl>()) {
-    if (control->hittable() && control->hit_rect().contains(point) && (!best || control->depth() >= best->depth()))
-      best = control;
+// The object's place in the walk of the scene tree that drawing follows (each object before its
+// children; siblings, and top-level objects, in their order): the positions of it and of each
+// ancestor among their siblings, from the top level down.
+void tree_place(const GameObject& object, const std::vector<GameObject*>& roots, std::vector<std::size_t>& out) {
+  out.clear();
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    const std::vector<GameObject*>& siblings = o->parent() ? o->parent()->children() : roots;
+    out.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), o) - siblings.begin()));
   }
-  for (const GameObject* child : object.children()) hit_test(*child, point, best);
+  std::reverse(out.begin(), out.end());
 }
 
 }  // namespace
@@ -32,19 +36,55 @@ const char* input_scheme_name(InputScheme scheme) {
   return "?";
 }
 
-UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) {}
+UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine) {
+  // The controls that woke before this system was made.
+  std::vector<const GameObject*> pending(engine_.roots().begin(), engine_.roots().end());
+  while (!pending.empty()) {
+    const GameObject* o = pending.back();
+    pending.pop_back();
+    for (UIControl* c : o->get_components<UIControl>()) add_control(*c);
+    pending.insert(pending.end(), o->children().begin(), o->children().end());
+  }
+}
 
 UIEventSystem::~UIEventSystem() = default;
 
+void UIEventSystem::add_control(UIControl& control) {
+  for (const Ref<UIControl>& c : controls_)
+    if (c.get() == &control) return;
+  controls_.emplace_back(&control);
+  under_known_ = false;
+}
+
 UIControl* UIEventSystem::control_at(Vec2 point) const {
-  UIControl* best = nullptr;
+  // Only the topmost overlay's controls can be hit while it holds the pointer.
   const OverlayLayer* layer = engine_.service<OverlayLayer>();
+  const GameObject* within = nullptr;
   if (layer && layer->taking()) {
-    // Only the topmost overlay's controls can be hit while it holds the pointer.
-    if (GameObject* root = layer->top_root()) hit_test(*root, point, best);
-    return best;
+    within = layer->top_root();
+    if (!within) return nullptr;
   }
-  for (const GameObject* root : engine_.roots()) hit_test(*root, point, best);
+  std::erase_if(controls_, [](const Ref<UIControl>& c) { return !c; });
+  // The highest depth wins; among equal depths the one later in the scene tree, drawn on top.
+  UIControl* best = nullptr;
+  std::vector<std::size_t> place, best_place;
+  for (const Ref<UIControl>& ref : controls_) {
+    UIControl* control = ref.get();
+    if (!control->hittable() || !control->hit_rect().contains(point)) continue;
+    const GameObject& object = control->game_object();
+    if (object.get_component<UIControl>() != control) continue;  // an object is one control: its first
+    if (within && &object != within && !object.is_descendant_of(*within)) continue;
+    if (best && control->depth() < best->depth()) continue;
+    if (best && control->depth() == best->depth()) {
+      if (best_place.empty()) tree_place(best->game_object(), engine_.roots(), best_place);
+      tree_place(object, engine_.roots(), place);
+      if (place < best_place) continue;
+      best_place.swap(place);
+    } else {
+      best_place.clear();
+    }
+    best = control;
+  }
   return best;
 }
 
@@ -57,8 +97,12 @@ UIControl* UIEventSystem::hittable_control(GameObject* object) {
 }
 
 GameObject* UIEventSystem::object_under_pointer() const {
-  UIControl* c = control_at(input().pointer_position());
-  return c ? &c->game_object() : nullptr;
+  if (!under_known_) {
+    UIControl* c = control_at(input().pointer_position());
+    under_ = c ? &c->game_object() : nullptr;
+    under_known_ = true;
+  }
+  return under_.get();
 }
 
 GameObject* UIEventSystem::highlighted_object() const {
@@ -87,6 +131,7 @@ void UIEventSystem::after_input() {
     send(covered.get(), "OnPress", 0);
   }
   const PointerState& p = input().pointer();
+  under_known_ = false;  // the pointer has moved, the overlay may have taken it
   Ref<GameObject> under = object_under_pointer();
   if (scheme_ != InputScheme::kController) {
     bool pointing = scheme_ == InputScheme::kMouse || p.held || p.went_down || p.came_up;
@@ -169,6 +214,7 @@ void UIEventSystem::click(GameObject& object) {
 }
 
 void UIEventSystem::control_shown(UIControl& control) {
+  under_known_ = false;
   if (scheme_ == InputScheme::kController) return;
   GameObject& object = control.game_object();
   if (highlighted_object() != &object || hovered_.get() == &object) return;
@@ -180,6 +226,7 @@ void UIEventSystem::control_shown(UIControl& control) {
 }
 
 void UIEventSystem::control_hidden(UIControl& control) {
+  under_known_ = false;
   GameObject* object = &control.game_object();
   // A hidden control is sent nothing; it is simply no longer hovered, pressed or selected.
   if (hovered_.get() == object) hovered_.reset();

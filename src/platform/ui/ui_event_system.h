@@ -14,11 +14,16 @@
 // Pressing the pointer selects the control under it (or clears the selection over empty space).
 // A control in its first 0.3 s on the screen takes no press (UIControl::takes_press): the press
 // lands on nothing, so a tap carried over from the screen before clicks nothing on the new one.
+//
+// The control under the pointer is found once per frame, when the input comes in, and every
+// query of the frame shares that answer; it is found again within the frame only when a control
+// is shown or hidden (a control moved during the frame is hit where it is in the next frame).
 // While a modal overlay is up (overlay_layer.h), only the topmost overlay's controls are hit.
 // Components reach it as engine.service<UIEventSystem>(); it is absent in runs without a UI.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -75,6 +80,12 @@ class UIEventSystem : public FrameService {
   // For UIControl: a started control was shown again, or a control was hidden.
   void control_shown(UIControl& control);
   void control_hidden(UIControl& control);
+  // For UIControl: a control woke; from now on it is hit-tested (until it is destroyed).
+  void add_control(UIControl& control);
+  // For UIControl: a control joined the scene, so what is under the pointer may have changed.
+  void control_added() { under_known_ = false; }
+
+  void end_frame() override { under_known_ = false; }
 
  private:
   // The pointer as the toolkit reads it: as it came in, before an overlay took it.
@@ -93,6 +104,12 @@ class UIEventSystem : public FrameService {
   Ref<GameObject> selected_;
   Ref<GameObject> last_click_;
   std::int64_t last_click_us_ = 0;
+  // Every control that woke and is not destroyed, hidden or not: what the pointer is tested
+  // against, rather than the whole scene tree.
+  mutable std::vector<Ref<UIControl>> controls_;
+  // The object under the pointer this frame, while under_known_.
+  mutable Ref<GameObject> under_;
+  mutable bool under_known_ = false;
 };
 
 // "mouse", "touch", "controller".

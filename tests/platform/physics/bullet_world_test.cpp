@@ -149,6 +149,30 @@ TEST_F(Physics, BodiesFollowTheirObjectsAndLeaveWithThem) {
   EXPECT_EQ(world->body_count(), 2u);
 }
 
+TEST_F(Physics, AColliderGoesWhereAMovedAncestorTakesIt) {
+  // A gate one level below a holder: moving the holder, not the gate, moves the gate's body.
+  w.add_template("MovedGate", R"({"object": {"name": "MovedGate", "tag": "Moved", "components": [
+    {"type": "BoxCollider", "size": [1, 1, 1], "is_trigger": true}]}})");
+  GameObject& holder = w.engine().create_object("Holder");
+  GameObject& gate = *w.engine().instantiate(w.template_ref("MovedGate"), {}, {});
+  gate.set_parent(&holder, false);
+  gate.set_local_position({0, 0, 1});
+  GameObject& ball = ball_at({30, 5, 31});
+  steps(1);
+  EXPECT_EQ(heard(ball), std::vector<std::string>{});
+  holder.set_position({30, 5, 30});
+  steps(1);
+  EXPECT_EQ(heard(ball), (std::vector<std::string>{"trigger Moved"}));
+}
+
+TEST_F(Physics, MorePairsThanThePoolsHoldAreAllReported) {
+  // The world keeps small pools of contacts; past them it takes memory as it needs it.
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 150; ++i) balls.push_back(&ball_at({-15.0f + (i % 15) * 2.0f, 0.2f, -15.0f + (i / 15) * 3.0f}));
+  steps(2);
+  for (GameObject* b : balls) EXPECT_EQ(heard(*b), (std::vector<std::string>{"contact Ground"})) << b->position().x;
+}
+
 TEST_F(Physics, RemovingTheRigidBodyLeavesAStaticCollider) {
   GameObject& ball = ball_at({0, 5, 0});
   ball.get_component<Rigidbody>()->set_use_gravity(true);

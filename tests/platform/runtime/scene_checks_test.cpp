@@ -26,6 +26,16 @@ class Knobs : public Component {
 };
 FLICK_COMPONENT(Knobs)
 
+// Counts the components of its type made, and the wakes.
+class Tally : public Component {
+ public:
+  static inline int made = 0, woken = 0;
+  Tally() { ++made; }
+  void wake() override { ++woken; }
+  static void describe(Describe<Tally>&) {}
+};
+FLICK_COMPONENT(Tally)
+
 // Clones its own template twice every frame.
 class Breeder : public Component {
  public:
@@ -176,6 +186,28 @@ TEST(SceneChecks, TheStartUpCheckBuildsEveryTemplateTheSceneReachesThroughOtherT
   EXPECT_FALSE(w.engine().check_scene("S", &error));
   EXPECT_EQ(error, "Third.template: Third: Knobs.target: no object at path \"Ghost\"");
   EXPECT_EQ(w.engine().object_count(), 0u) << "the check leaves nothing in the world";
+}
+
+TEST(SceneChecks, TheSceneTheCheckMadeIsTheOneLoadedAndNothingWakesBefore) {
+  TestWorld w;
+  w.add_scene("S", R"({"objects": [{"name": "A", "components": [{"type": "Tally"}]},
+                                   {"name": "B", "components": [{"type": "Tally"}]}]})");
+  w.add_scene("T", R"({"objects": [{"name": "C", "components": [{"type": "Tally"}]}]})");
+  Tally::made = Tally::woken = 0;
+  std::string error;
+  ASSERT_TRUE(w.engine().check_scene("S", &error)) << error;
+  EXPECT_EQ(Tally::made, 2);
+  EXPECT_EQ(Tally::woken, 0);
+  ASSERT_TRUE(w.engine().load_scene_now("S", &error)) << error;
+  EXPECT_EQ(Tally::made, 2) << "the load takes what the check made";
+  EXPECT_EQ(Tally::woken, 2);
+  EXPECT_EQ(w.engine().object_count(), 2u);
+  // A check of one scene followed by the load of another makes the other afresh.
+  ASSERT_TRUE(w.engine().check_scene("S", &error)) << error;
+  ASSERT_TRUE(w.engine().load_scene_now("T", &error)) << error;
+  EXPECT_EQ(Tally::made, 5);
+  EXPECT_EQ(w.engine().object_count(), 1u);
+  EXPECT_EQ(w.engine().find("C")->name(), "C");
 }
 
 TEST(SceneChecks, ARunWhoseBallTemplateNamesAMissingTemplateDoesNotStart) {

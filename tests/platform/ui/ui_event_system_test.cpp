@@ -177,9 +177,13 @@ TEST(UIHitTest, HighestDepthWinsThenTheLaterObjectAndAControlNeedsAWidget) {
   UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
   w.add_scene("S", R"({"objects": [
     {"name": "Top", "components": [{"type": "UIWidget", "offset": [50, 0], "depth": 1}, {"type": "UIControl"}]},
-    {"name": "Base", "components": [{"type": "UIWidget"}, {"type": "UIControl"}]},
+    {"name": "Base", "components": [{"type": "UIWidget"}, {"type": "UIControl"}],
+     "children": [{"name": "Inner", "components": [{"type": "UIWidget", "size": [10, 10], "offset": [-5, 0]},
+                                                  {"type": "UIControl"}]}]},
     {"name": "Later", "components": [{"type": "UIWidget", "offset": [-50, 0]}, {"type": "UIControl"}]},
-    {"name": "Bare", "components": [{"type": "UIControl"}]}
+    {"name": "Bare", "components": [{"type": "UIControl"}]},
+    {"name": "Panel", "components": [{"type": "UIWidget", "offset": [0, 400]}, {"type": "UIControl"}],
+     "children": [{"name": "Button", "components": [{"type": "UIWidget", "size": [10, 10]}, {"type": "UIControl"}]}]}
   ]})");
   w.load("S");
   w.run_frames(1);
@@ -192,7 +196,46 @@ TEST(UIHitTest, HighestDepthWinsThenTheLaterObjectAndAControlNeedsAWidget) {
   EXPECT_EQ(name_at({405, 590}), "Top");
   EXPECT_EQ(name_at({300, 689.5f}), "Later");
   EXPECT_EQ(name_at({305, 700}), "-");
+  EXPECT_EQ(name_at({355, 640}), "Later") << "a later top-level object is drawn over an earlier one's child";
+  EXPECT_EQ(name_at({360, 1040}), "Button") << "a child is drawn over its parent";
+  EXPECT_EQ(name_at({330, 1040}), "Panel");
+  // Made last, but placed before "Later" in the tree: still under it.
+  GameObject& made = w.engine().create_object("Made");
+  made.add_component<UIWidget>().size = {10, 10};
+  made.add_component<UIControl>();
+  made.set_parent(w.engine().find("Base"), false);
+  made.set_local_position({});
+  w.run_frames(1);
+  EXPECT_EQ(name_at({360, 640}), "Top");
+  EXPECT_EQ(name_at({359, 640}), "Later");
   EXPECT_TRUE(w.logged("error: \"Bare\" (UIControl): no widget to take its hit area from; it cannot be hit"));
+}
+
+TEST(UIHitTest, TheFramesAnswerChangesAtOnceWhenAControlIsShownHiddenOrAdded) {
+  // The control under the pointer is found once a frame and shared; a control shown, hidden or
+  // added during the frame changes it for the rest of that frame.
+  TestWorld w;
+  UIEventSystem& events = w.add_service(std::make_unique<UIEventSystem>(w.engine()));
+  w.add_scene("S", R"({"objects": [
+    {"name": "Base", "components": [{"type": "UIWidget"}, {"type": "UIControl"}]},
+    {"name": "Top", "components": [{"type": "UIWidget", "depth": 1}, {"type": "UIControl"}]}
+  ]})");
+  w.load("S");
+  w.engine().input().pointer_move({360, 640});
+  w.run_frames(1);
+  GameObject& base = *w.engine().find("Base");
+  GameObject& top = *w.engine().find("Top");
+  EXPECT_TRUE(events.is_highlighted(top));
+  top.set_active(false);
+  EXPECT_TRUE(events.is_highlighted(base));
+  top.set_active(true);
+  EXPECT_TRUE(events.is_highlighted(top));
+  GameObject& added = w.engine().create_object("Added");
+  added.add_component<UIWidget>().depth = 2;
+  added.add_component<UIControl>();
+  EXPECT_EQ(events.highlighted_object(), &added);
+  w.engine().destroy_immediate(&added);
+  EXPECT_EQ(events.highlighted_object(), &top);
 }
 
 }  // namespace
