@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libsqlite3-dev nlohmann-json3-dev libcli11-dev nettle-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev
