@@ -142,13 +142,10 @@ int GameRun::begin(const RunHost& host) {
   engine.log().add_sink(log_);
   {
     // Make the first scene and every template it reaches before anything touches the preference
-    // store, so that a broken one stops the run; the load below takes the scene made here. The
-    // live-object cap is checked first: that check makes every scene, and only the last one made
-    // is kept.
+    // store, so that a broken one stops the run; the load below takes the scene made here.
     ServiceList core;
     services_.compose_core(core);
     core.provide(engine);
-    if (!engine.check_live_object_cap(&error)) return fail(error);
     if (!engine.check_scene(first, &error)) return fail(error);
   }
 

@@ -111,23 +111,27 @@ TEST(RunSettings, ABadValueIsAUsageErrorAtStartNamingTheKeyAndTheRange) {
 }
 
 // A cap below what a scene needs would refuse the match's first ball, and the match would wait
-// for it forever; the least cap the refusal names plays a whole match.
-TEST(RunSettings, ALiveObjectCapWithoutRoomForAScenesObjectsIsRefusedAndTheLeastAllowedPlaysAMatch) {
-  const std::string run = std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR +
-                          " --prefs :memory: --seed 2 --autoplay --seconds 300 --set max_live_objects=";
-  ProcessResult low = run_process(run + "1");
-  EXPECT_EQ(low.exit_code, 2) << low.output;
-  const std::string prefix = "error: setting max_live_objects: 1 is below ";
-  ASSERT_EQ(low.output.rfind(prefix, 0), 0u) << low.output;
-  const std::string least = low.output.substr(prefix.size(), low.output.find(',') - prefix.size());
-  EXPECT_NE(low.output.find("scene \"Match\""), std::string::npos) << low.output;
-  EXPECT_NE(low.output.find("allowed is a whole number from " + least + " to 1000000000"), std::string::npos)
-      << low.output;
-
-  ProcessResult enough = run_process(run + least);
-  EXPECT_EQ(enough.exit_code, 0) << enough.output.substr(0, 2000);
-  EXPECT_NE(enough.output.find("Gameover"), std::string::npos) << "the match ended";
-  EXPECT_EQ(enough.output.find("refused"), std::string::npos) << "no clone was refused";
+// for it forever: while a scene is loaded the cap is at least what the scene makes, said once per
+// scene, so a whole match plays with no clone refused.
+TEST(RunSettings, ALiveObjectCapBelowAScenesOwnObjectsIsRaisedToThemWhileTheSceneIsLoaded) {
+  ProcessResult low =
+      run_process(std::string(FLICKGAME_BINARY) + " --headless --assets " + FLICK_ASSETS_DIR +
+                  " --prefs :memory: --seed 2 --autoplay --matches 2 --seconds 300 --set max_live_objects=1");
+  EXPECT_EQ(low.exit_code, 0) << low.output.substr(0, 2000);
+  EXPECT_NE(low.output.find("Gameover"), std::string::npos) << "the match ended";
+  EXPECT_EQ(low.output.find("refused"), std::string::npos) << "no clone was refused";
+  const std::string told = "error: setting max_live_objects: 1 is below the ";
+  std::size_t lines = 0, match = 0;
+  for (std::size_t at = low.output.find(told); at != std::string::npos; at = low.output.find(told, at + 1)) {
+    ++lines;
+    const std::string line = low.output.substr(at, low.output.find('\n', at) - at);
+    if (line.find("scene \"Match\"") != std::string::npos) {
+      ++match;
+      EXPECT_NE(line.find("while it is loaded"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(match, 1u) << "once for the match, though it is loaded twice: " << low.output.substr(0, 2000);
+  EXPECT_GE(lines, 2u) << "the other scenes of the path are told too";
 }
 
 // A publisher copies the example to /etc/flickgame/settings.json and edits it: it lists every

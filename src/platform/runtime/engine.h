@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -141,14 +142,13 @@ class Engine {
   // Returns one line per fault.
   std::vector<std::string> validate_assets();
   // Makes a scene and every template it reaches, directly or through other templates, without
-  // waking anything: the check before a run starts. False with the first fault; `objects` is
-  // given how many objects that made. The scene it made is kept aside, outside the world, and the
-  // next load_scene_now of that scene takes it instead of making it again.
-  bool check_scene(const std::string& name, std::string* error, std::size_t* objects = nullptr);
-  // Whether the live-object cap (the setting max_live_objects) leaves room for every scene of
-  // the assets with one clone of each template it reaches, so that no scene's own clones (the
-  // match's ball) are refused; false with the usage error, naming the scene and the least cap.
-  bool check_live_object_cap(std::string* error);
+  // waking anything: the check before a run starts. False with the first fault. The scene it
+  // made is kept aside, outside the world, and the next load_scene_now of that scene takes it
+  // instead of making it again.
+  bool check_scene(const std::string& name, std::string* error);
+  // The objects a scene makes with one clone of each template it reaches, counted from the files
+  // (nothing is made); nullopt when the scene cannot be read.
+  std::optional<std::size_t> objects_needed(const std::string& scene);
 
   // ---- time ----
   double time() const { return scaled_time_us_ / 1e6; }             // scaled seconds
@@ -240,7 +240,9 @@ class Engine {
   void phase_end_of_frame();
   void perform_scene_load(const std::string& name);
   bool build_scene(const std::string& name, std::vector<std::unique_ptr<GameObject>>& made, std::string* error);
+  // The cap on live objects: the setting, raised while a scene is loaded to what the scene makes.
   std::size_t max_live_objects() const;
+  std::size_t max_live_objects_setting() const;
   static std::size_t object_count(const ObjectDesc& desc);  // the object and everything below it
 
   // Service plumbing.
@@ -272,6 +274,8 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::size_t live_objects_ = 0;
   std::uint64_t clone_refused_frame_ = 0;  // 1 + the frame of the last refused clone's error line
+  std::size_t scene_floor_ = 0;            // what the loaded scene makes (load_scene_now)
+  std::set<std::string> floor_reported_;   // scenes whose floor was above the setting, told once
   std::uint64_t clone_budget_frame_ = 0;   // the frame that cloned_this_frame_ counts
   std::size_t cloned_this_frame_ = 0;
   std::uint64_t next_seq_ = 1;

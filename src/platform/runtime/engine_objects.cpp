@@ -220,11 +220,13 @@ std::size_t Engine::object_count(const ObjectDesc& desc) {
   return n;
 }
 
-std::size_t Engine::max_live_objects() const {
+std::size_t Engine::max_live_objects_setting() const {
   const Settings* settings = service<Settings>();
   double cap = settings ? settings->number("max_live_objects", kDefaultMaxLiveObjects) : kDefaultMaxLiveObjects;
   return static_cast<std::size_t>(cap);
 }
+
+std::size_t Engine::max_live_objects() const { return std::max(max_live_objects_setting(), scene_floor_); }
 
 void Engine::destroy(GameObject* object, double delay) {
   if (!object || !object->alive()) return;

@@ -70,6 +70,16 @@ bool Engine::load_scene_now(std::string_view name, std::string* error) {
   }
   scene_name_ = n;
   scene_started_ = true;
+  // A cap too low for the scene's own objects would refuse the clones the scene itself makes (the
+  // match's ball) and leave it waiting for them: while a scene is loaded, the cap is at least the
+  // objects it makes with one clone of each template it reaches.
+  scene_floor_ = objects_needed(n).value_or(0);
+  const std::size_t set_cap = max_live_objects_setting();
+  if (set_cap < scene_floor_ && floor_reported_.insert(n).second)
+    log_.error("setting max_live_objects: " + std::to_string(set_cap) + " is below the " +
+               std::to_string(scene_floor_) + " objects scene \"" + n +
+               "\" makes with one clone of each template it reaches: the cap is " + std::to_string(scene_floor_) +
+               " while it is loaded");
   join_world(new_roots, true);
   return true;
 }
@@ -95,7 +105,7 @@ std::vector<std::string> Engine::validate_assets() {
   return faults;
 }
 
-bool Engine::check_scene(const std::string& name, std::string* error, std::size_t* objects) {
+bool Engine::check_scene(const std::string& name, std::string* error) {
   if (!assets().scene_exists(name)) {
     if (error) *error = "scene \"" + name + "\" does not exist";
     return false;
@@ -107,7 +117,6 @@ bool Engine::check_scene(const std::string& name, std::string* error, std::size_
   if (!desc) return false;
   SceneBuilder scene(*this, name, desc->file);
   if (!scene.build(desc->roots, made, error)) return false;
-  std::size_t count = made.size();
   // Kept for the load if everything it reaches can be made too.
   std::vector<std::unique_ptr<GameObject>> scene_made = std::move(made);
   made.clear();
@@ -122,39 +131,56 @@ bool Engine::check_scene(const std::string& name, std::string* error, std::size_
     if (!t) return false;
     SceneBuilder templ(*this, reached[i], t->file);
     if (!templ.build(t->roots, made, error)) return false;
-    count += made.size();
     SceneBuilder::discard(made);
     for (const std::string& next : templ.templates_named())
       if (std::find(reached.begin(), reached.end(), next) == reached.end()) reached.push_back(next);
   }
-  if (objects) *objects = count;
   checked_name_ = name;
   checked_ = std::move(scene_made);
   has_checked_ = true;
   return true;
 }
 
-bool Engine::check_live_object_cap(std::string* error) {
-  // The most any scene of the assets needs; a scene that cannot be made needs nothing (the run
-  // that reaches it reports that instead).
-  std::size_t most = 0;
-  std::string largest;
-  for (const std::string& name : assets().scene_names()) {
-    std::size_t objects = 0;
-    if (check_scene(name, nullptr, &objects) && objects > most) {
-      most = objects;
-      largest = name;
+namespace {
+
+// The templates a description names in its components' template fields, as the builder resolves
+// them (a template field holds the template's name).
+void templates_named_in(const ObjectDesc& desc, std::vector<std::string>& out) {
+  for (const ComponentDesc& c : desc.components) {
+    if (!c.type || !c.fields || !c.fields->is_object()) continue;
+    for (const FieldInfo& f : c.type->fields) {
+      if (std::string_view(f.kind) != FieldCodec<TemplateRef>::kind()) continue;
+      auto it = c.fields->find(f.name);
+      if (it != c.fields->end() && it->is_string()) out.push_back(it->get<std::string>());
     }
   }
-  const std::size_t cap = max_live_objects();
-  if (cap >= most) return true;
-  if (error) {
-    const SettingRule* rule = setting_rule("max_live_objects");
-    *error = "setting max_live_objects: " + std::to_string(cap) + " is below " + std::to_string(most) +
-             ", the objects scene \"" + largest + "\" makes with one clone of each template it reaches: allowed is " +
-             SettingRule{rule->name, rule->kind, static_cast<double>(most), rule->high}.allowed();
+  for (const ObjectDesc& child : desc.children) templates_named_in(child, out);
+}
+
+}  // namespace
+
+std::optional<std::size_t> Engine::objects_needed(const std::string& scene) {
+  auto desc = assets().scene(scene, nullptr);
+  if (!desc) return std::nullopt;
+  std::size_t count = 0;
+  std::vector<std::string> reached;
+  for (const ObjectDesc& root : desc->roots) {
+    count += object_count(root);
+    templates_named_in(root, reached);
   }
-  return false;
+  // Each template the scene names, then each one those name, until none is new.
+  for (std::size_t i = 0; i < reached.size(); ++i) {
+    if (std::find(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(i), reached[i]) !=
+        reached.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;  // counted already
+    auto t = assets().template_desc(reached[i], nullptr);
+    if (!t) continue;
+    for (const ObjectDesc& root : t->roots) {
+      count += object_count(root);
+      templates_named_in(root, reached);
+    }
+  }
+  return count;
 }
 
 }  // namespace flick
