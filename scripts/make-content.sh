@@ -11,6 +11,7 @@
 #   make-ads.py                the local ad network's creatives (assets/ads/)
 #   make-icons.py              the desktop icons (packaging/linux/icons/): PNGs from make-textures.py's logo.png, an SVG
 #   make-promotion-content.py  the promotion sheet, feeds and posters (assets/promotion/)
+#   make-name-table.py         the code points a display name may not hold (server/services/display_name_table.cpp)
 #   make-audio.sh              the audio clips (assets/audio/, with sox)
 #
 #   scripts/make-content.sh [--out DIR] [--text-only]

@@ -1,10 +1,11 @@
-// participant.h — what takes part in a run's frame iteration besides the engine (app/game_run.h):
+// participant.h — what takes part in a run's frame iteration besides the engine (app/player.h):
 // the stop rules, the input script, the window, the bot, the downloads, memory stats, the trace,
 // the pacing, the timing line and the snapshot. All are of this one kind; each overrides the hooks
 // it needs, and a run that has no use for one simply does not list it, so the iteration never asks
 // whether a participant is there.
 //
-// Each hook is called on every listed participant, in the run's order (app/game_run.cpp).
+// Each hook is called on every listed participant, in the run's order (GameRun::list_participants,
+// app/player.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // platform_backends.h — the services whose backend differs between the desktop build and the
 // WebAssembly build. Each build compiles one file that makes them: desktop_backends.cpp (the
 // machine's facts, fontconfig, xdg-open) or web/web_backends.cpp (what Node or the browser can
-// tell, the font files bundled with the game, no link handler yet). RunServices::install uses them.
+// tell, the font files bundled with the game, no link handler yet). RunServices (app/services.cpp)
+// makes them in load() and compose_play().
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// presenter.h — what a window adds to a run (app/game_run.h): the SDL2 window and its input, the
+// presenter.h — what a window adds to a run (app/player.h): the SDL2 window and its input, the
 // GL renderer, text, sound and the debug overlay. The iteration, its stop rules and its clocks are
 // the same for every run; a headless run simply lists no presenter.
 //

@@ -60,11 +60,11 @@ class RunServices {
   // image decoder.
   void compose_core(ServiceList& list);
   // Every service of the playing engine: the core ones, then (at their places) the link opener
-  // (a played window only), downloads, the play services, the font lookup (fonts are checked
-  // headless as in a window), the rigid-body world, the UI toolkit's overlay layer and event
-  // system, the recording debug GUI and the local ad network. A failure of the opened store
-  // during play is an error line, not an abort. Returns the downloads, which the run pumps
-  // before each frame.
+  // (a played window only), downloads, the play services, the font lookup (only a window's text
+  // asks it; its library opens at the first lookup), the rigid-body world, the UI toolkit's
+  // overlay layer and event system, the recording debug GUI and the local ad network. A failure
+  // of the opened store during play is an error line, not an abort. Returns the downloads, which
+  // the run pumps before each frame.
   Http& compose_play(ServiceList& list, Engine& engine);
 
   Settings settings;

@@ -44,8 +44,9 @@ struct GlRendererOptions {
 
 class GlRenderer : public FrameService {
  public:
-  // Needs a current GL context; check ok() before use. The window's composition provides it
-  // (engine.provide<GlRenderer>), which joins it to the frame.
+  // Needs a current GL context; check ok() before use. The window module puts it at its place in
+  // the run's service list (WindowPresenter::add_services, app/service_list.h), which provides it
+  // and so joins it to the frame.
   GlRenderer(Engine& engine, const GlRendererOptions& options);
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;

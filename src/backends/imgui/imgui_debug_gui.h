@@ -17,8 +17,8 @@ class Engine;
 
 class ImGuiDebugGui : public DebugGui, public FrameService {
  public:
-  // Needs a current GL context; `recorder` may be nullptr. The window's composition provides it as
-  // the engine's DebugGui, over the recorder.
+  // Needs a current GL context; `recorder` may be nullptr. The window module puts it in the run's
+  // service list (app/service_list.h), which provides it as the engine's DebugGui, over the recorder.
   ImGuiDebugGui(Engine& engine, bool gles, DebugGui* recorder);
   ~ImGuiDebugGui() override;
   ImGuiDebugGui(const ImGuiDebugGui&) = delete;

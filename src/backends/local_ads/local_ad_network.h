@@ -50,7 +50,8 @@ class LocalAdNetwork : public Ads, public FrameService {
   static constexpr double kRewardAmount = 1;
 
   // Reads the settings `ads_latency` and `ads_fill` in the first frame (a bad value: one error
-  // line, the default). The run's composition provides it (engine.provide<Ads>) and ends it before the engine.
+  // line, the default). The run's composition puts it in the engine's service list (app/services.cpp,
+  // app/service_list.h), which provides it and ends it before the engine.
   explicit LocalAdNetwork(Engine& engine);
   ~LocalAdNetwork() override;
   LocalAdNetwork(const LocalAdNetwork&) = delete;

@@ -26,8 +26,9 @@ class Engine;
 
 class SdlAudio : public FrameService {
  public:
-  // Opens the sound device. The window's composition provides it (engine.provide<SdlAudio>), which
-  // joins it to the frame.
+  // Opens the sound device. The window module puts it at its place in the run's service list
+  // (WindowPresenter::add_services, app/service_list.h), which provides it and so joins it to the
+  // frame.
   explicit SdlAudio(Engine& engine);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;

@@ -37,8 +37,9 @@ struct FontFace {
 // Reads assets/fonts/NAME.font; false with an error text when it is missing or malformed.
 bool load_font_asset(AssetLibrary& assets, const std::string& name, FontAsset& out, std::string* error);
 
-// Finds installed faces for font assets. Provided to the engine as a service
-// (engine.provide<FontLookup>(...)) by platforms that draw text.
+// Finds installed faces for font assets. The run's composition provides it (app/services.cpp, at its
+// place in app/service_list.h); only a window's text rasteriser asks it, so a headless run never
+// looks a font up.
 class FontLookup {
  public:
   virtual ~FontLookup() = default;

@@ -1,4 +1,4 @@
-// physics.h — the rigid-body world the engine steps in its fixed steps.
+// physics_world.h — the rigid-body world the engine steps in its fixed steps.
 //
 // The backend steps the bodies of live scene objects and reports, after each step, the first
 // contact of two colliders and a collider's entry into a trigger volume; the engine hands them to

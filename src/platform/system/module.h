@@ -1,12 +1,14 @@
 // module.h — a backend built as a loadable module (a shared library beside the game), opened the
 // first time a run needs it, so that runs which never need it map none of its libraries: the
-// window, GPU, audio and text backends for headless runs, the HTTP client for runs that download
-// nothing.
+// window, GPU, audio and text backends ("window") for headless runs, the HTTP client ("curl") for
+// runs that download nothing, the font lookup ("fontconfig") for runs that draw no text and the
+// image decoder ("png") for runs that decode no picture.
 //
 // A module named NAME is the file libflick_NAME.so. It is looked for, in this order, in the folder
 // named by the environment variable FLICK_MODULE_DIR, in the folder of the running executable, and
 // in ../lib/flickgame beside that folder (an installed game). The module finds the platform's
-// symbols in the executable, which exports them.
+// symbols in the executable, which exports them. A build that loads no shared libraries
+// (WebAssembly) links the modules in instead: backends/static_modules/ is this class's other form.
 #pragma once
 
 #include <memory>
