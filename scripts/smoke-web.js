@@ -5,7 +5,8 @@
 //
 // SERVICES is build/server/flickgame-services, which serves the two page folders (--web) and, on two more
 // ports, answers the game's leaderboard calls with and without CORS for the test page's origin. Checks:
-//   1. the player's page loads, draws with WebGL 2 and reaches the lobby on its own;
+//   1. the player's page loads, draws with WebGL 2 and reaches the lobby on its own; with its server gone,
+//      it loads again from its service worker and reaches the lobby;
 //   2. the browser's Back (a history entry the page keeps) is the back key: in the lobby it opens the exit
 //      panel; its Quit, tapped, shows "Thanks for playing", with the quit traced;
 //   3. the test page autoplays a match; after a reload the lobby shows the best score it saved, read from
@@ -64,6 +65,13 @@ function startProgram(program, args, pattern, stream) {
 function service(args) {
   return startProgram(SERVICES, ['--listen', '127.0.0.1:0', '--storage', 'sqlite::memory:'].concat(args),
                       /listening on (\S+)/, 'stdout');
+}
+
+function stop(child) {
+  return new Promise((resolve) => {
+    child.on('exit', resolve);
+    child.kill('SIGTERM');
+  });
 }
 
 class Browser {
@@ -180,6 +188,7 @@ async function check(name, body) {
 
 (async () => {
   const page = await service(['--config', CONFIG, '--web', WWW]);
+  const pageServer = children[children.length - 1];
   const testPage = await service(['--config', CONFIG, '--web', WWW_TEST]);
   const testOrigin = 'http://' + testPage;
   const corsConfig = path.join(work, 'cors.json');
@@ -200,6 +209,18 @@ async function check(name, body) {
     await waitFor(player, /^play services: no score on best_score yet/, 90);
     await new Promise((r) => setTimeout(r, 1500));
     await picture(player, 'player-lobby.png');
+    const errors = errorsOf(player);
+    if (errors.length) throw new Error('error lines: ' + errors.join(' | '));
+  });
+
+  await check('with its server gone, the player\'s page starts from its service worker and reaches the lobby', async () => {
+    await evaluate(player, 'navigator.serviceWorker.ready.then(() => true)');
+    await stop(pageServer);
+    await go(player, 'http://' + page + '/');
+    await waitFor(player, /^window: emscripten, /, 60);
+    await waitFor(player, /^play services: no score on best_score yet/, 90);
+    await new Promise((r) => setTimeout(r, 1500));
+    await picture(player, 'player-offline.png');
     const errors = errorsOf(player);
     if (errors.length) throw new Error('error lines: ' + errors.join(' | '));
   });
