@@ -81,7 +81,7 @@ class WindowPresenter : public Presenter, public FrameShots {
   std::unique_ptr<WindowPlatform> platform_;
   std::unique_ptr<SdlTextRasterizer> text_;  // outlives the renderer, which draws with it
   GlRenderer* renderer_ = nullptr;           // owned by the run's service list
-  std::vector<std::string> shots_;  // pictures asked for in this frame (the input verb `shot`)
+  std::vector<std::string> shots_;           // pictures asked for in this frame (the input verb `shot`)
   std::int64_t first_present_ns_ = 0;
 
  private:

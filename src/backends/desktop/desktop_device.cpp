@@ -239,8 +239,6 @@ std::optional<std::string> territory_for_locale(std::string_view locale) {
 
 std::optional<std::string> DesktopDevice::network_country() const { return std::nullopt; }
 
-std::optional<std::string> DesktopDevice::locale_territory() const {
-  return territory_of_locales(locale_variables());
-}
+std::optional<std::string> DesktopDevice::locale_territory() const { return territory_of_locales(locale_variables()); }
 
 }  // namespace flick

@@ -15,6 +15,7 @@ constexpr int kShown = 3;
 
 // The listeners, installed once per page into Module.flickPageEvents: `queue` holds the events
 // (1 back, 2 hidden, 3 shown) not yet polled.
+// clang-format off
 EM_JS(void, flick_page_listen, (), {
   if (Module["flickPageEvents"] || typeof window != "object") return;
   var page = {queue: [], entry: false};
@@ -43,6 +44,7 @@ EM_JS(void, flick_page_listen, (), {
     if (e.persisted) page.queue.push(3);
   });
 });
+// clang-format on
 
 EM_JS(int, flick_page_next_event, (), {
   var page = Module["flickPageEvents"];

@@ -227,12 +227,9 @@ TEST(LocalesInOrder, LanguageOfTheFirstAndTerritoryOfTheFirstThatNamesOne) {
     Code territory;
   };
   const Case cases[] = {
-      {{"de-DE", "en-US"}, "German", "DE"},
-      {{"ko", "ko-KR", "en-US"}, "Korean", "KR"},
-      {{"en", "fr"}, "English", std::nullopt},
-      {{"zh-Hant-TW", "en"}, "ChineseTraditional", "TW"},
-      {{"", "ja-JP"}, "Japanese", "JP"},
-      {{}, "English", std::nullopt},
+      {{"de-DE", "en-US"}, "German", "DE"},    {{"ko", "ko-KR", "en-US"}, "Korean", "KR"},
+      {{"en", "fr"}, "English", std::nullopt}, {{"zh-Hant-TW", "en"}, "ChineseTraditional", "TW"},
+      {{"", "ja-JP"}, "Japanese", "JP"},       {{}, "English", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(language_of_locales(c.locales), c.language) << c.language;

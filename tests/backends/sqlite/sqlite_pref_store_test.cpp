@@ -9,13 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
-#include <algorithm>
 
 #include "support/process.h"
 #include "support/scoped.h"
@@ -310,7 +310,6 @@ TEST(SqlitePrefStore, AFileThatIsNotTheGamesStoreKeepsItsModeWhenItIsRefused) {
   }
 }
 
-
 // A VFS over the default one that copies the store's folder, every file's bytes, just before each
 // change SQLite makes to a file (a write, a truncation, a deletion): the folder as a copy taken at
 // any moment of a write would find it, as the browser's sync of the data folder may.
@@ -344,7 +343,9 @@ class FolderCopies {
     vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) { return of(v)->real_->xRandomness(of(v)->real_, n, out); };
     vfs_.xSleep = [](sqlite3_vfs* v, int us) { return of(v)->real_->xSleep(of(v)->real_, us); };
     vfs_.xCurrentTime = [](sqlite3_vfs* v, double* out) { return of(v)->real_->xCurrentTime(of(v)->real_, out); };
-    vfs_.xGetLastError = [](sqlite3_vfs* v, int n, char* out) { return of(v)->real_->xGetLastError(of(v)->real_, n, out); };
+    vfs_.xGetLastError = [](sqlite3_vfs* v, int n, char* out) {
+      return of(v)->real_->xGetLastError(of(v)->real_, n, out);
+    };
     vfs_.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* out) {
       return of(v)->real_->xCurrentTimeInt64(of(v)->real_, out);
     };
@@ -363,7 +364,8 @@ class FolderCopies {
   Folder now() const {
     Folder folder;
     for (const auto& entry : fs::directory_iterator(folder_))
-      if (entry.is_regular_file()) folder[entry.path().filename().string()] = testing::read_text_file(entry.path().string());
+      if (entry.is_regular_file())
+        folder[entry.path().filename().string()] = testing::read_text_file(entry.path().string());
     return folder;
   }
 
@@ -461,7 +463,8 @@ TEST(SqlitePrefStore, ACopyOfTheFolderTakenAnyTimeDuringAWriteWithARollbackJourn
       testing::ScopedTempDir restored;
       for (const auto& [name, bytes] : taken[i]) std::ofstream(restored.path() / name, std::ios::binary) << bytes;
       std::string error;
-      auto store = SqlitePrefStore::open((restored.path() / "prefs.sqlite3").string(), &error, SqliteJournal::kRollback);
+      auto store =
+          SqlitePrefStore::open((restored.path() / "prefs.sqlite3").string(), &error, SqliteJournal::kRollback);
       ASSERT_NE(store, nullptr) << "copy " << i << ": " << error;
       std::optional<std::int32_t> best = store->find_int("best");
       std::size_t long_size = store->get_string("long").size();
