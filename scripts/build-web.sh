@@ -176,6 +176,13 @@ LIBRARIES=(
   "libsdl2-image libsdl2-image-dev" "libsdl2-ttf libsdl2-ttf-dev" "libsdl2-mixer libsdl2-mixer-dev"
 )
 
+# Clones on one machine share the prefix: one builds its libraries at a time, and none does while
+# another links the game against them.
+exec 9>"$PREFIX.lock"
+if ! flock -x -n 9; then
+  say "waiting for another build of the libraries in $PREFIX"
+  flock -x 9
+fi
 deps_start="$(now)"
 built=0
 for entry in "${LIBRARIES[@]}"; do
@@ -205,6 +212,7 @@ for header in nlohmann CLI; do ln -sfn "/usr/include/$header" "$PREFIX/include/$
 
 # ---- the game ----
 if [[ -n "$DEPS_ONLY" ]]; then exit 0; fi
+flock -s 9
 game_start="$(now)"
 LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

@@ -144,7 +144,10 @@
         preRun: (options.preRun || []).slice(),
         print: function (line) { console.log(line); },
         printErr: function (line) { console.warn(line); },
-        onRuntimeInitialized: function () { show(null); },
+        onRuntimeInitialized: function () {
+          show(null);
+          delete Module.wasmBinary;  // compiled: the bytes are not needed again
+        },
         onGameEnded: ended,
         onAbort: function (what) { fail('The game stopped', 'It failed: ' + what + '. Reloading starts it again.', true); }
       };
