@@ -6,12 +6,15 @@
 // SERVICES is build/server/flickgame-services, which serves the two page folders (--web) and, on two more
 // ports, answers the game's leaderboard calls with and without CORS for the test page's origin. Checks:
 //   1. the player's page loads, draws with WebGL 2 and reaches the lobby on its own; with its server gone,
-//      it loads again from its service worker and reaches the lobby;
-//   2. the browser's Back (a history entry the page keeps) is the back key: in the lobby it opens the exit
+//      it loads again from its service worker and reaches the lobby; without WebGL 2, or when the download
+//      fails, it says so;
+//   2. a tap on the house ad's picture opens the store page in a new tab (the address traced), and the
+//      sound runs once the page was touched;
+//   3. the browser's Back (a history entry the page keeps) is the back key: in the lobby it opens the exit
 //      panel; its Quit, tapped, shows "Thanks for playing", with the quit traced;
-//   3. the test page autoplays a match; after a reload the lobby shows the best score it saved, read from
+//   4. the test page autoplays a match; after a reload the lobby shows the best score it saved, read from
 //      the store IndexedDB kept (the preference store and the in-process leaderboard's);
-//   4. HTTP by fetch: the game signs in at a flickgame-services on another origin that lists the page's
+//   5. HTTP by fetch: the game signs in at a flickgame-services on another origin that lists the page's
 //      origin in cors_origins, and one that lists none is refused with one clear line.
 // Prints one line per check, "N passed, N failed", and leaves pictures in OUT_DIR. Exit 0 when all passed.
 'use strict';
@@ -75,17 +78,20 @@ function stop(child) {
 }
 
 class Browser {
-  async start() {
+  // `extra`: more switches (--disable-webgl2). No name resolves, so no page reaches past the
+  // loopback addresses, not even a tab the game opens.
+  async start(extra) {
     const url = await startProgram('chromium', [
       '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-')), '--remote-debugging-port=0',
-      'about:blank'], /DevTools listening on (ws:\/\/\S+)/, 'stderr');
+      '--disable-quic', '--host-resolver-rules=MAP * ~NOTFOUND', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-')),
+      '--remote-debugging-port=0'].concat(extra || [], ['about:blank']), /DevTools listening on (ws:\/\/\S+)/, 'stderr');
     this.socket = new WebSocket(url);
     this.next = 0;
     this.replies = {};
     this.listeners = [];
     await new Promise((resolve) => { this.socket.onopen = resolve; });
+    this.opened = [];  // addresses of the tabs pages opened
     this.socket.onmessage = (event) => {
       const m = JSON.parse(event.data);
       if (m.id && this.replies[m.id]) {
@@ -94,9 +100,14 @@ class Browser {
         if (m.error) reply.reject(new Error(JSON.stringify(m.error)));
         else reply.resolve(m.result);
       } else {
+        if (m.method == 'Target.targetInfoChanged' || m.method == 'Target.targetCreated') {
+          const info = m.params.targetInfo;
+          if (info.type == 'page' && /^https?:\/\/(?!127\.0\.0\.1)/.test(info.url)) this.opened.push(info.url);
+        }
         this.listeners.forEach((listen) => listen(m));
       }
     };
+    await this.send('Target.setDiscoverTargets', { discover: true });
   }
 
   send(method, params, session) {
@@ -225,7 +236,37 @@ async function check(name, body) {
     if (errors.length) throw new Error('error lines: ' + errors.join(' | '));
   });
 
+  await check('the page says so when WebGL 2 is missing and when the download fails', async () => {
+    const plain = new Browser();
+    await plain.start(['--disable-webgl2']);
+    const tab = await plain.tab();
+    await go(tab, 'http://' + testPage + '/');
+    await new Promise((r) => setTimeout(r, 2000));
+    const missing = await evaluate(tab, 'document.getElementById("message-title").textContent');
+    if (missing != 'WebGL 2 is missing') throw new Error('without WebGL 2 the page says: "' + missing + '"');
+    const failing = await browser.tab();
+    await browser.send('Network.enable', {}, failing.session);
+    await browser.send('Network.setBlockedURLs', { urls: ['*.data'] }, failing.session);
+    await go(failing, 'http://' + testPage + '/');
+    await new Promise((r) => setTimeout(r, 3000));
+    const failed = await evaluate(failing, 'document.getElementById("message-title").textContent + " / " + ' +
+                                           '!document.getElementById("message-button").hidden');
+    if (failed != 'The game could not be downloaded / true') throw new Error('a failed download shows: ' + failed);
+  });
+
   const test = await browser.tab();
+  await check('a tap on the house ad opens its store page in a new tab, traced as on the desktop', async () => {
+    await go(test, testOrigin + '/test.html?trace&scene=1_AD');
+    await waitFor(test, /^SHOW ADS_IMG$/, 60);
+    await new Promise((r) => setTimeout(r, 500));
+    await tap(test, ...screenPoint(360, 690));
+    const url = (await waitFor(test, /^\[trace\] \S+ \S+ url (https:\/\/\S+)$/, 10))[1];
+    await new Promise((r) => setTimeout(r, 1000));
+    if (!browser.opened.includes(url)) throw new Error('no tab opened at ' + url + ' (tabs: ' + browser.opened + ')');
+    if (await evaluate(test, 'Module.SDL2.audioContext.state') != 'running')
+      throw new Error('the sound\'s audio context is not running after a tap');
+  });
+
   await check('Back opens the lobby\'s exit panel; its Quit shows "Thanks for playing"', async () => {
     await go(test, testOrigin + '/test.html?trace&scene=Robby');
     await waitFor(test, /^\[trace\] \S+ \S+ scene Robby/, 60);
