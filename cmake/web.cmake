@@ -5,6 +5,10 @@
 #   build-web/flickgame-node.js + .wasm   the game under Node: the headless command line, the real
 #                                         file system (NODERAWFS), the assets folder of the source tree
 #   build-web/fonts/                      the font files the assets name, for the bundled font lookup
+#   build-web/flickgame.js + .wasm        the game in a browser page: its window on WebGL 2
+#   build-web/flickgame.data (+ .data.js) the assets and the fonts, downloaded by the page
+#   build-web/www/                        the player's page, ready to host (web/build-page.py)
+#   build-web/www-test/                   the same beside the test page (web/README.md)
 if(NOT FLICK_WEB_PREFIX)
   list(GET CMAKE_FIND_ROOT_PATH 0 FLICK_WEB_PREFIX)
 endif()
@@ -65,4 +69,53 @@ function(flick_web_targets)
     list(APPEND copied ${CMAKE_BINARY_DIR}/fonts/${name})
   endforeach()
   add_custom_target(flick_web_fonts ALL DEPENDS ${copied})
+
+  # The browser: the game with its window, linked in as the static "window" module, the page's
+  # data folder kept in IndexedDB.
+  file(GLOB window_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/window/*.cpp)
+  list(REMOVE_ITEM window_sources ${PROJECT_SOURCE_DIR}/src/app/window/desktop_window.cpp)
+  add_executable(flickgame src/app/web/browser_main.cpp src/app/web/web_window.cpp ${window_sources})
+  target_link_libraries(flickgame PRIVATE flick_app flick_game flick_platform ${FLICK_BACKEND_TARGETS}
+                                          ${FLICK_WINDOW_TARGETS})
+  set(browser_pre_js ${PROJECT_SOURCE_DIR}/src/app/web/browser_pre.js
+                     ${PROJECT_SOURCE_DIR}/src/backends/web_store/web_store.js)
+  set(pre_js_options)
+  foreach(file IN LISTS browser_pre_js)
+    list(APPEND pre_js_options "SHELL:--pre-js ${file}")
+  endforeach()
+  target_link_options(flickgame PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+                      -sFETCH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1
+                      "-sEXPORTED_RUNTIME_METHODS=['FS']"
+                      # SDL2's Emscripten audio calls these from its JavaScript (a port build would add them).
+                      -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/src/app/web/sdl_library_functions.json
+                      ${pre_js_options})
+  set_target_properties(flickgame PROPERTIES SUFFIX ".js" LINK_DEPENDS "${browser_pre_js}")
+  set_property(TARGET flickgame PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+  # The assets and the fonts, in one package the page downloads and Emscripten's loader unpacks
+  # into /assets and /fonts before the game starts.
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/flickgame.data ${CMAKE_BINARY_DIR}/flickgame.data.js
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py
+            flickgame.data --preload ${PROJECT_SOURCE_DIR}/assets@/assets ${CMAKE_BINARY_DIR}/fonts@/fonts
+            --js-output=flickgame.data.js --no-node
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DEPENDS ${asset_files} ${copied} flick_web_fonts
+    VERBATIM)
+  add_custom_target(flick_web_data DEPENDS ${CMAKE_BINARY_DIR}/flickgame.data)
+
+  # The pages: build-web/www (the player's) and build-web/www-test (the same and the test page),
+  # every file but the pages themselves named by its content's hash.
+  file(GLOB page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+  set(icon_folder ${PROJECT_SOURCE_DIR}/packaging/linux/icons/hicolor)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/www/index.html ${CMAKE_BINARY_DIR}/www-test/test.html
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/web/build-page.py --build ${CMAKE_BINARY_DIR} --icons ${icon_folder}
+            --version ${PROJECT_VERSION}
+    DEPENDS ${page_sources} flickgame ${CMAKE_BINARY_DIR}/flickgame.data ${CMAKE_BINARY_DIR}/flickgame.data.js
+            ${icon_folder}/256x256/apps/flickgame.png ${icon_folder}/512x512/apps/flickgame.png
+            $<TARGET_FILE:flickgame>
+    VERBATIM)
+  add_custom_target(flick_web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/www/index.html ${CMAKE_BINARY_DIR}/www-test/test.html)
 endfunction()

@@ -125,8 +125,9 @@ recipe_libsdl2_ttf() {
 recipe_libsdl2_mixer() {
   cmake_build "$SRC" "$WORK/b" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_WAVE=ON
-  write_pc SDL2_mixer "$(cat "$SRC/.unpacked")" "sdl2 vorbisfile"
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_WAVE=ON
+  # vorbisfile names vorbis and ogg only as private requirements, which a static link needs too.
+  write_pc SDL2_mixer "$(cat "$SRC/.unpacked")" "sdl2 vorbisfile vorbis ogg"
 }
 recipe_bullet() {
   # The three libraries the game links, in single precision as Debian builds them.
@@ -175,6 +176,13 @@ LIBRARIES=(
   "libsdl2-image libsdl2-image-dev" "libsdl2-ttf libsdl2-ttf-dev" "libsdl2-mixer libsdl2-mixer-dev"
 )
 
+# Clones on one machine share the prefix: one builds its libraries at a time, and none does while
+# another links the game against them.
+exec 9>"$PREFIX.lock"
+if ! flock -x -n 9; then
+  say "waiting for another build of the libraries in $PREFIX"
+  flock -x 9
+fi
 deps_start="$(now)"
 built=0
 for entry in "${LIBRARIES[@]}"; do
@@ -204,12 +212,16 @@ for header in nlohmann CLI; do ln -sfn "/usr/include/$header" "$PREFIX/include/$
 
 # ---- the game ----
 if [[ -n "$DEPS_ONLY" ]]; then exit 0; fi
+flock -s 9
 game_start="$(now)"
 LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 # Paths under the clone are hashed relative to it, so that another clone of the same sources (CI's)
 # finds its objects in the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+# A library built again may link differently (its pkg-config file): configure afresh, which CMake's
+# cached look-ups would not.
+if ((built > 0)); then rm -f "$BUILD/CMakeCache.txt"; fi
 if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
   mkdir -p "$BUILD"
   emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLICK_WERROR=ON -DFLICK_TESTS=OFF -DFLICK_BENCH=OFF \

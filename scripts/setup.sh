@@ -16,9 +16,10 @@ PACKAGES=(
   netpbm pngquant curl
   zlib1g-dev nginx systemd openssl tcl
 )
-# The WebAssembly build's compiler: tried apart, so that a machine that cannot have it still gets
-# everything else (scripts/test.sh then skips the web build, saying so).
-OPTIONAL_PACKAGES=(emscripten)
+# The WebAssembly build's compiler and the browser its pages are checked in: tried apart, so that a
+# machine that cannot have them still gets everything else (scripts/test.sh then skips what needs
+# them, saying so).
+OPTIONAL_PACKAGES=(emscripten chromium)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -188,7 +188,7 @@ int GameRun::begin(const RunHost& host) {
   script_player_ = std::make_unique<ScriptPlayer>(engine, script_);
   // --autoplay: the bot swipes and presses buttons through the same pointer as a player.
   if (o.autoplay) bot_ = std::make_unique<Autoplay>(engine, o.seed ? *o.seed : std::random_device{}(), o.matches);
-  clock_ = std::make_unique<Clock>(presenter_ && presenter_->real_time());
+  clock_ = std::make_unique<Clock>(presenter_ && presenter_->real_time() && !host.virtual_clock);
   list_participants(host, http);
   return 0;
 }

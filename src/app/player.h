@@ -60,6 +60,11 @@ struct RunHost {
   bool pace = true;
   // SIGINT and SIGTERM end a headless run at the end of its frame (app/stop_signals.h).
   bool stop_on_signals = true;
+  // A played window's frames each last one period of the target frame rate, as on the headless
+  // player's virtual clock, however long they really took (the browser's test page: one frame
+  // per animation frame, so a touch drag's timing gives the same force as in the headless
+  // player). Downloads still complete when they are done.
+  bool virtual_clock = false;
 };
 
 class GameRun {

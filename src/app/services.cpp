@@ -80,7 +80,7 @@ bool RunServices::open_prefs(std::string* error) {
     return true;
   }
   std::string path = o.prefs.empty() ? default_prefs_path() : o.prefs;
-  prefs = SqlitePrefStore::open(path, error);
+  prefs = open_platform_pref_store(path, error);
   if (!prefs && error) *error = "--prefs: " + *error;
   if (prefs) reported_prefs_ = std::make_unique<ReportingPrefStore>(*prefs);
   return prefs != nullptr;

@@ -1,10 +1,13 @@
 // played_window.cpp — the window a player plays in (app/presenter.h): the real clock, the window's
 // pointer and keys as the game's input, the picture drawn and shown every frame at the window's
-// own size.
+// own size (at most the platform's pixel density: a phone's browser draws a denser screen's
+// picture smaller and stretches it).
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/window/window_presenter.h"
-#include "backends/imgui/imgui_debug_gui.h"
 #include "platform/runtime/engine.h"
 
 namespace flick {
@@ -30,11 +33,15 @@ class PlayedWindow final : public WindowPresenter {
   bool before_frame(Engine& engine, std::int64_t /*frame_start*/) override {
     frame_began();
     if (window_->poll(engine.input()).quit) return false;
+    platform_->poll(engine.input());
     viewport_ = window_->viewport();
-    renderer_->set_target_size(viewport_.width, viewport_.height);
-    renderer_->set_fills_window(viewport_.x == 0 && viewport_.y == 0 && viewport_.width == window_->drawable_width() &&
+    const float shrink = density_shrink();
+    renderer_->set_target_size(std::max(1, static_cast<int>(std::lround(viewport_.width * shrink))),
+                               std::max(1, static_cast<int>(std::lround(viewport_.height * shrink))));
+    renderer_->set_fills_window(shrink == 1 && viewport_.x == 0 && viewport_.y == 0 &&
+                                viewport_.width == window_->drawable_width() &&
                                 viewport_.height == window_->drawable_height());
-    overlay_->set_scale(window_->scale());
+    platform_->set_overlay_scale(window_->scale() * shrink);
     return true;
   }
 
@@ -79,6 +86,14 @@ class PlayedWindow final : public WindowPresenter {
     renderer.set_target_size(width, height);
     renderer.set_fills_window(fills_window);
     renderer.render();
+  }
+
+  // The share of the game screen's framebuffer pixels the picture is drawn at: 1, or less where
+  // the framebuffer is denser than the platform's most pixels per window unit.
+  float density_shrink() const {
+    const float most = platform_->max_pixel_density();
+    const float density = window_->pixel_density();
+    return most > 0 && density > most ? most / density : 1.0f;
   }
 
   Viewport viewport_{};

@@ -2,7 +2,6 @@
 // clock, the window's input ignored, nothing drawn until a picture is asked for; the last frame is
 // written as a PNG at the logical resolution.
 #include "app/window/window_presenter.h"
-#include "backends/imgui/imgui_debug_gui.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "platform/runtime/engine.h"
 
@@ -66,13 +65,13 @@ class ScreenshotWindow final : public WindowPresenter {
     Vec2 logical = engine.screen_size();
     renderer_->set_target_size(static_cast<int>(logical.x), static_cast<int>(logical.y));
     renderer_->set_drawing(false);
-    overlay_->set_drawing(false);
-    overlay_->set_scale(1);
+    platform_->set_overlay_drawing(false);
+    platform_->set_overlay_scale(1);
   }
 
   void draw() {
     renderer_->render();
-    overlay_->render_last();
+    platform_->render_overlay();
   }
 
   Input ignored_;

@@ -14,8 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/service_list.h"
-#include "backends/headless/headless_debug_gui.h"
-#include "backends/imgui/imgui_debug_gui.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_text.h"
@@ -73,7 +71,7 @@ void set_window_icon(Engine& engine, SdlWindow& window) {
 }  // namespace
 
 WindowPresenter::WindowPresenter(const Options& o, std::unique_ptr<SdlWindow> window)
-    : options_(o), window_(std::move(window)), loop_began_(Clock::now()) {}
+    : options_(o), window_(std::move(window)), platform_(make_window_platform()), loop_began_(Clock::now()) {}
 
 WindowPresenter::~WindowPresenter() = default;
 
@@ -85,8 +83,8 @@ bool WindowPresenter::add_services(Engine& engine, ServiceList& list) {
   ro.text = text_.get();
   ro.fxaa = options_.fxaa;
   const std::string gl = window_->gl_description();
-  const bool software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-                        gl.find("swrast") != std::string::npos;
+  const bool software = platform_->fill_rate_bound() || gl.find("llvmpipe") != std::string::npos ||
+                        gl.find("softpipe") != std::string::npos || gl.find("swrast") != std::string::npos;
   renderer_options(ro, software);
   auto renderer = std::make_unique<GlRenderer>(engine, ro);
   if (!renderer->ok()) {
@@ -95,8 +93,7 @@ bool WindowPresenter::add_services(Engine& engine, ServiceList& list) {
   }
   list.add_kept<FrameShots>(ServicePlace::kFrameShots, *this);
   renderer_ = &list.add<GlRenderer>(ServicePlace::kRenderer, std::move(renderer));
-  overlay_ = &list.add<DebugGui>(ServicePlace::kDebugOverlay,
-                                 std::make_unique<ImGuiDebugGui>(engine, window_->gles(), engine.debug_gui()));
+  platform_->add_overlay(engine, list, window_->gles());
   list.add<SdlAudio>(ServicePlace::kAudio, std::make_unique<SdlAudio>(engine));
   // A screenshot's window is never shown: only a played one needs the icon.
   if (options_.screenshot.empty()) set_window_icon(engine, *window_);

@@ -1,9 +1,13 @@
 // window_presenter.h — what the window module's two presenters (app/presenter.h) share: the SDL2
-// window, the services they give the run (the renderer, the Dear ImGui overlay, sound, the frame
+// window, the services they give the run (the renderer, the debug overlay, sound, the frame
 // shots), the text rasterizer the renderer draws labels with, and the frame figures of
 // --frame-stats. The played window (played_window.cpp) and the screenshot run
 // (screenshot_window.cpp) each decide how the renderer is set up, what a frame does with the
 // window and what the run leaves behind.
+//
+// What differs between the desktop's window and the browser's is a WindowPlatform, made by the one
+// file of the build's kind: desktop_window.cpp (Dear ImGui's overlay) or app/web/web_window.cpp
+// (no drawn overlay, the page's Back and visibility, a capped pixel density).
 #pragma once
 
 #include <chrono>
@@ -18,16 +22,40 @@
 
 namespace flick {
 
-class ImGuiDebugGui;
+class Input;
 class SdlTextRasterizer;
+
+// What the build's kind adds to a window.
+class WindowPlatform {
+ public:
+  virtual ~WindowPlatform() = default;
+  // Fills the debug overlay's place of `list`, over the recorder; false when this build draws no
+  // overlay (the recorder, the headless debug GUI, then stays the engine's debug GUI).
+  virtual bool add_overlay(Engine& engine, ServiceList& list, bool gles) = 0;
+  // The drawn overlay, when there is one: its scale (framebuffer pixels per logical pixel),
+  // whether it draws each frame, and the last finished frame drawn into the bound framebuffer.
+  virtual void set_overlay_scale(float /*scale*/) {}
+  virtual void set_overlay_drawing(bool /*on*/) {}
+  virtual void render_overlay() {}
+  // Events from around the window that its toolkit does not report (the page's Back, the page
+  // hidden), into `input`, after the window's own.
+  virtual void poll(Input& /*input*/) {}
+  // The most framebuffer pixels per window unit a played window draws the game at (0: the
+  // framebuffer's own density): beyond it, the picture is drawn smaller and stretched.
+  virtual float max_pixel_density() const { return 0; }
+  // Whether to draw as on a software rasteriser (no multisampling, the post pass, a smaller 3D
+  // picture) whatever the GL driver's name says.
+  virtual bool fill_rate_bound() const { return false; }
+};
+std::unique_ptr<WindowPlatform> make_window_platform();
 
 class WindowPresenter : public Presenter, public FrameShots {
  public:
   WindowPresenter(const Options& options, std::unique_ptr<SdlWindow> window);
   ~WindowPresenter() override;
 
-  // The renderer set up by renderer_options(), the overlay over the recording debug GUI, sound and
-  // the frame shots, each at its place; then started().
+  // The renderer set up by renderer_options(), the platform's overlay over the recording debug GUI,
+  // sound and the frame shots, each at its place; then started().
   bool add_services(Engine& engine, ServiceList& list) override;
   void set_swap_interval(int frames) override { window_->set_swap_interval(frames); }
   void request(const std::string& file) override { shots_.push_back(file); }
@@ -50,10 +78,10 @@ class WindowPresenter : public Presenter, public FrameShots {
 
   Options options_;
   std::unique_ptr<SdlWindow> window_;
+  std::unique_ptr<WindowPlatform> platform_;
   std::unique_ptr<SdlTextRasterizer> text_;  // outlives the renderer, which draws with it
-  GlRenderer* renderer_ = nullptr;           // these two are owned by the run's service list
-  ImGuiDebugGui* overlay_ = nullptr;
-  std::vector<std::string> shots_;  // pictures asked for in this frame (the input verb `shot`)
+  GlRenderer* renderer_ = nullptr;           // owned by the run's service list
+  std::vector<std::string> shots_;           // pictures asked for in this frame (the input verb `shot`)
   std::int64_t first_present_ns_ = 0;
   std::int64_t first_full_present_ns_ = 0;  // the first frame not drawn bare (GlRenderer::set_bare_frames)
 

@@ -191,13 +191,31 @@ std::string DesktopDevice::operating_system() const {
   return std::string(names.sysname) + " " + names.release + " " + names.version;
 }
 
-std::string DesktopDevice::system_language() const {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return language_name_for_locale(value);
-  }
+namespace {
+
+// LC_ALL, LC_MESSAGES and LANG, those that are set, in that order.
+std::vector<std::string> locale_variables() {
+  std::vector<std::string> set;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* value = std::getenv(variable)) set.emplace_back(value);
+  return set;
+}
+
+}  // namespace
+
+std::string language_of_locales(const std::vector<std::string>& locales) {
+  for (const std::string& locale : locales)
+    if (!locale.empty()) return language_name_for_locale(locale);
   return "English";
 }
+
+std::optional<std::string> territory_of_locales(const std::vector<std::string>& locales) {
+  for (const std::string& locale : locales)
+    if (auto code = territory_for_locale(locale)) return code;
+  return std::nullopt;
+}
+
+std::string DesktopDevice::system_language() const { return language_of_locales(locale_variables()); }
 
 std::optional<std::string> territory_for_locale(std::string_view locale) {
   // language[_territory][.codeset][@modifier], or a BCP 47 tag language[-Script][-REGION].
@@ -221,13 +239,6 @@ std::optional<std::string> territory_for_locale(std::string_view locale) {
 
 std::optional<std::string> DesktopDevice::network_country() const { return std::nullopt; }
 
-std::optional<std::string> DesktopDevice::locale_territory() const {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr) continue;
-    if (auto code = territory_for_locale(value)) return code;
-  }
-  return std::nullopt;
-}
+std::optional<std::string> DesktopDevice::locale_territory() const { return territory_of_locales(locale_variables()); }
 
 }  // namespace flick

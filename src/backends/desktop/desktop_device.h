@@ -60,4 +60,11 @@ std::string language_name_for_locale(std::string_view locale);
 // "zh-Hant-TW" → "TW", "pt_br" → "BR"); nullopt for none ("C", "de", "es_419", "").
 std::optional<std::string> territory_for_locale(std::string_view locale);
 
+// The rule over locales in the order a system prefers them (LC_ALL, LC_MESSAGES and LANG as they
+// are set on a desktop; a browser's navigator.languages): the language is the first one's,
+// "English" for none; the territory is that of the first one naming a territory. Empty entries
+// are passed over.
+std::string language_of_locales(const std::vector<std::string>& locales);
+std::optional<std::string> territory_of_locales(const std::vector<std::string>& locales);
+
 }  // namespace flick

@@ -100,7 +100,9 @@ class FetchTransport final : public HttpTransport {
     return ended;
   }
 
-  std::size_t active() const override { return transfers_.size(); }
+  // An ended transfer counts until pump has handed it over: the browser ends them between frames,
+  // and the caller pumps only while something is active.
+  std::size_t active() const override { return transfers_.size() + finished_.size(); }
 
  private:
   static Transfer* of(emscripten_fetch_t* f) { return static_cast<Transfer*>(f->userData); }

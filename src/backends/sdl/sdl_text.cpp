@@ -137,6 +137,8 @@ const SdlTextRasterizer::Face* SdlTextRasterizer::resolve(const std::string& fon
       if (lookup_) {
         FontAsset def;
         def.family = "Noto Sans";
+        def.style = "Regular";
+        def.file_hint = "NotoSans-Regular.ttf";  // where the font files are the game's own (the browser)
         if (auto face = lookup_->find(def)) s.default_face = Face{face->file, face->index};
       }
       std::error_code ec;

@@ -133,6 +133,12 @@ float SdlWindow::scale() const {
   return logical_.y > 0 ? vp.height / logical_.y : 1.0f;
 }
 
+float SdlWindow::pixel_density() const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(state_->window, &ww, &wh);
+  return ww > 0 ? static_cast<float>(drawable_width()) / static_cast<float>(ww) : 1.0f;
+}
+
 Vec2 SdlWindow::to_logical(float x, float y) const {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(state_->window, &ww, &wh);

@@ -59,6 +59,9 @@ class SdlWindow {
   std::string gl_description() const;
   // Scale of the game screen against the logical size (1 at 720 × 1280 framebuffer pixels).
   float scale() const;
+  // Framebuffer pixels per window unit (2 on a display of double density, the device pixel ratio
+  // in a browser).
+  float pixel_density() const;
 
  private:
   SdlWindow() = default;

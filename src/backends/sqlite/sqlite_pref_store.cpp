@@ -102,7 +102,8 @@ void SqlitePrefStore::StatementDeleter::operator()(sqlite3_stmt* statement) cons
 SqlitePrefStore::SqlitePrefStore(sqlite3* db) : db_(db) {}
 SqlitePrefStore::~SqlitePrefStore() = default;
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string* error) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string* error,
+                                                       SqliteJournal journal) {
   auto failed = [&](const std::string& reason) -> std::unique_ptr<SqlitePrefStore> {
     if (error != nullptr) *error = "cannot open preferences " + path + ": " + reason;
     return nullptr;
@@ -137,10 +138,14 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
   std::string mode;
-  if (!query_text(db, "PRAGMA journal_mode=WAL", &mode)) return sqlite_failed();
-  if (mode != "wal" && mode != "memory") return failed("the file cannot use a write-ahead log");
+  const bool wal = journal == SqliteJournal::kWriteAheadLog;
+  if (!query_text(db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", &mode)) return sqlite_failed();
+  if (mode != (wal ? "wal" : "delete") && mode != "memory")
+    return failed(wal ? "the file cannot use a write-ahead log" : "the file cannot use a rollback journal");
   // NORMAL in WAL mode: a committed write survives the process dying; only a power cut can lose it.
-  if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  // FULL with a rollback journal: the journal is on the disk before the database is touched.
+  if (sqlite3_exec(db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
     return sqlite_failed();
   }
 
@@ -176,7 +181,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
   if (!store->prepare_all(&reason)) return failed(reason);
   if (own.is_open()) {
     if (!own.narrow(&reason)) return failed(reason);
-    for (const char* companion : {"-wal", "-shm"}) narrow_if_own_file(path + companion);
+    for (const char* companion : {"-wal", "-shm", "-journal"}) narrow_if_own_file(path + companion);
   }
   if (mode != "memory") {  // an SQLite in-memory database has no folder
     std::error_code ec;

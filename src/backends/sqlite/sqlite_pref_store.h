@@ -1,8 +1,12 @@
 // sqlite_pref_store.h — the preference store kept in an SQLite file on disk.
 //
-// The file is in WAL mode and every write is a single statement committed on its own, so a write
-// that has returned survives the process being killed and is never half applied. Keys and string
-// values are stored as BLOBs so that any byte string round-trips unchanged.
+// Every write is a single statement committed on its own, so a write that has returned survives
+// the process being killed and is never half applied. On a disk the file is in WAL mode. A store
+// whose folder is copied elsewhere as a whole between writes (the browser's, kept in IndexedDB)
+// uses a rollback journal instead: at rest the database is then the folder's one file, and a copy
+// taken in the middle of a write holds the journal that rolls it back, so a copy opens as the
+// store before the write or after it, never as a torn pair. Keys and string values are stored as
+// BLOBs so that any byte string round-trips unchanged.
 // One store object is meant for one thread at a time.
 #pragma once
 
@@ -16,11 +20,18 @@ struct sqlite3_stmt;
 
 namespace flick {
 
+// How a store's file keeps its writes whole.
+enum class SqliteJournal {
+  kWriteAheadLog,  // WAL, synchronous NORMAL: a disk's store, read while another process writes
+  kRollback,       // a rollback journal deleted at each commit, synchronous FULL
+};
+
 class SqlitePrefStore final : public PrefStore {
  public:
   // Opens (creating it and any missing parent directories if needed) the store at `path`.
   // Returns nullptr and, when `error` is given, sets it to a readable reason on failure.
-  static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string* error);
+  static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string* error,
+                                               SqliteJournal journal = SqliteJournal::kWriteAheadLog);
 
   ~SqlitePrefStore() override;
   SqlitePrefStore(const SqlitePrefStore&) = delete;

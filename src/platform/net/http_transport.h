@@ -53,7 +53,7 @@ class HttpTransport {
   // Moves every transfer on, waiting at most `wait_ms` for network activity (0: not at all), and
   // returns the transfers that ended.
   virtual std::vector<HttpOutcome> pump(int wait_ms) = 0;
-  // Transfers started and not yet ended or cancelled.
+  // Transfers started and not yet returned by pump or cancelled.
   virtual std::size_t active() const = 0;
 };
 

@@ -217,6 +217,26 @@ TEST(DesktopDevice, LocaleTerritoryComesFromTheFirstVariableThatNamesOne) {
   }
 }
 
+// A browser's navigator.languages go through the same rule: the language of the first, the
+// territory of the first that names one.
+TEST(LocalesInOrder, LanguageOfTheFirstAndTerritoryOfTheFirstThatNamesOne) {
+  using Code = std::optional<std::string>;
+  struct Case {
+    std::vector<std::string> locales;
+    const char* language;
+    Code territory;
+  };
+  const Case cases[] = {
+      {{"de-DE", "en-US"}, "German", "DE"},    {{"ko", "ko-KR", "en-US"}, "Korean", "KR"},
+      {{"en", "fr"}, "English", std::nullopt}, {{"zh-Hant-TW", "en"}, "ChineseTraditional", "TW"},
+      {{"", "ja-JP"}, "Japanese", "JP"},       {{}, "English", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(language_of_locales(c.locales), c.language) << c.language;
+    EXPECT_EQ(territory_of_locales(c.locales), c.territory) << c.language;
+  }
+}
+
 TEST(DesktopDevice, DefaultDataDirFollowsXdgRules) {
   {
     testing::ScopedEnv data_home("XDG_DATA_HOME", "/data/me");

@@ -9,9 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "support/process.h"
 #include "support/scoped.h"
@@ -303,6 +307,178 @@ TEST(SqlitePrefStore, AFileThatIsNotTheGamesStoreKeepsItsModeWhenItIsRefused) {
     if (!c.store) {
       EXPECT_EQ(testing::read_text_file(file.string()), "keep\n");
     }
+  }
+}
+
+// A VFS over the default one that copies the store's folder, every file's bytes, just before each
+// change SQLite makes to a file (a write, a truncation, a deletion): the folder as a copy taken at
+// any moment of a write would find it, as the browser's sync of the data folder may.
+class FolderCopies {
+ public:
+  using Folder = std::map<std::string, std::string>;
+
+  explicit FolderCopies(fs::path folder) : folder_(std::move(folder)) {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.iVersion = 2;
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.zName = "flick-folder-copies";
+    vfs_.pAppData = this;
+    vfs_.xOpen = open;
+    vfs_.xDelete = [](sqlite3_vfs* v, const char* name, int sync) {
+      auto* self = of(v);
+      self->copy();
+      return self->real_->xDelete(self->real_, name, sync);
+    };
+    vfs_.xAccess = [](sqlite3_vfs* v, const char* name, int flags, int* out) {
+      return of(v)->real_->xAccess(of(v)->real_, name, flags, out);
+    };
+    vfs_.xFullPathname = [](sqlite3_vfs* v, const char* name, int size, char* out) {
+      return of(v)->real_->xFullPathname(of(v)->real_, name, size, out);
+    };
+    vfs_.xDlOpen = nullptr;
+    vfs_.xDlError = nullptr;
+    vfs_.xDlSym = nullptr;
+    vfs_.xDlClose = nullptr;
+    vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) { return of(v)->real_->xRandomness(of(v)->real_, n, out); };
+    vfs_.xSleep = [](sqlite3_vfs* v, int us) { return of(v)->real_->xSleep(of(v)->real_, us); };
+    vfs_.xCurrentTime = [](sqlite3_vfs* v, double* out) { return of(v)->real_->xCurrentTime(of(v)->real_, out); };
+    vfs_.xGetLastError = [](sqlite3_vfs* v, int n, char* out) {
+      return of(v)->real_->xGetLastError(of(v)->real_, n, out);
+    };
+    vfs_.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* out) {
+      return of(v)->real_->xCurrentTimeInt64(of(v)->real_, out);
+    };
+    sqlite3_vfs_register(&vfs_, 1);  // the default while this lives
+  }
+  ~FolderCopies() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  FolderCopies(const FolderCopies&) = delete;
+  FolderCopies& operator=(const FolderCopies&) = delete;
+
+  // Copies are taken only while this is on.
+  void record(bool on) { on_ = on; }
+  std::vector<Folder>& copies() { return copies_; }
+  Folder now() const {
+    Folder folder;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.is_regular_file())
+        folder[entry.path().filename().string()] = testing::read_text_file(entry.path().string());
+    return folder;
+  }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    FolderCopies* owner;
+    sqlite3_file* real;
+  };
+  static FolderCopies* of(sqlite3_vfs* v) { return static_cast<FolderCopies*>(v->pAppData); }
+  static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+  void copy() {
+    if (on_) copies_.push_back(now());
+  }
+
+  static int open(sqlite3_vfs* v, const char* name, sqlite3_file* file, int flags, int* out_flags) {
+    auto* f = reinterpret_cast<File*>(file);
+    f->owner = of(v);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    int rc = of(v)->real_->xOpen(of(v)->real_, name, f->real, flags, out_flags);
+    file->pMethods = f->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+
+  static inline const sqlite3_io_methods kMethods = {
+      1,
+      [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+      [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), out, n, at); },
+      [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+        reinterpret_cast<File*>(f)->owner->copy();
+        return real(f)->pMethods->xWrite(real(f), in, n, at);
+      },
+      [](sqlite3_file* f, sqlite3_int64 size) {
+        reinterpret_cast<File*>(f)->owner->copy();
+        return real(f)->pMethods->xTruncate(real(f), size);
+      },
+      [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+      [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+      [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); },
+      [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); },
+      [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+      [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+  };
+
+  fs::path folder_;
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  bool on_ = false;
+  std::vector<Folder> copies_;
+};
+
+// The browser keeps the store's folder by copying it whole; whatever moment a copy is taken, even in
+// the middle of a write, it must open as the store before the write or after it.
+TEST(SqlitePrefStore, ACopyOfTheFolderTakenAnyTimeDuringAWriteWithARollbackJournalIsTheOldStoreOrTheNew) {
+  struct Case {
+    const char* name;
+    void (*write)(PrefStore&);
+    std::optional<std::int32_t> best_after;
+    std::size_t long_after;
+  };
+  const std::string longer(9000, 'y');  // spans pages, so a half-written file would show
+  static const std::string kLonger = longer;
+  const Case cases[] = {
+      {"an integer replaced", [](PrefStore& s) { s.set_int("best", 2); }, 2, 5000},
+      {"a long string replaced", [](PrefStore& s) { s.set_string("long", kLonger); }, 1, 9000},
+      {"everything deleted", [](PrefStore& s) { s.delete_all(); }, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedTempDir dir;
+    const fs::path path = dir.path() / "store" / "prefs.sqlite3";
+    FolderCopies copies(path.parent_path());
+    {
+      std::string error;
+      auto store = SqlitePrefStore::open(path.string(), &error, SqliteJournal::kRollback);
+      ASSERT_NE(store, nullptr) << error;
+      store->set_int("best", 1);
+      store->set_string("long", std::string(5000, 'x'));
+      // At rest the folder is the database alone: a copy of it is one file.
+      EXPECT_EQ(copies.now().size(), 1u);
+      copies.record(true);
+      c.write(*store);
+      copies.record(false);
+      EXPECT_EQ(copies.now().size(), 1u);
+    }
+    std::vector<FolderCopies::Folder> taken = copies.copies();
+    ASSERT_GE(taken.size(), 3u) << "the write made too few changes to test";
+    EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [](const auto& f) { return f.count("prefs.sqlite3-journal"); }))
+        << "no copy caught the write's journal";
+    taken.push_back(copies.now());
+    int old_ones = 0, new_ones = 0;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      testing::ScopedTempDir restored;
+      for (const auto& [name, bytes] : taken[i]) std::ofstream(restored.path() / name, std::ios::binary) << bytes;
+      std::string error;
+      auto store =
+          SqlitePrefStore::open((restored.path() / "prefs.sqlite3").string(), &error, SqliteJournal::kRollback);
+      ASSERT_NE(store, nullptr) << "copy " << i << ": " << error;
+      std::optional<std::int32_t> best = store->find_int("best");
+      std::size_t long_size = store->get_string("long").size();
+      const bool old_store = best == 1 && long_size == 5000;
+      const bool new_store = best == c.best_after && long_size == c.long_after;
+      EXPECT_TRUE(old_store || new_store) << "copy " << i << " of " << taken.size() << " is torn: best "
+                                          << (best ? std::to_string(*best) : "absent") << ", long " << long_size;
+      old_ones += old_store;
+      new_ones += new_store && !old_store;
+      RawDb raw(restored.path() / "prefs.sqlite3");
+      EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok") << "copy " << i;
+    }
+    EXPECT_GT(old_ones, 0);
+    EXPECT_GT(new_ones, 0);
   }
 }
 
