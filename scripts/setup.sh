@@ -15,6 +15,7 @@ PACKAGES=(
   sox libsox-fmt-base xdotool x11-utils python3
   netpbm pngquant curl
   zlib1g-dev nginx systemd openssl tcl
+  python3-fonttools
 )
 # The WebAssembly build's compiler: tried apart, so that a machine that cannot have it still gets
 # everything else (scripts/test.sh then skips the web build, saying so).
