@@ -4,7 +4,8 @@
 # and never committed; the web build ships them (build-web/fonts/) and the native tests check them
 # (build/web-fonts/, tests/backends/bundled_fonts/web_fonts_test.cpp).
 #
-#   flick_web_fonts(TARGET OUT_DIR)   a target that writes them into OUT_DIR when an input changed
+#   flick_web_fonts(TARGET OUT_DIR)   a target that writes them into OUT_DIR when an input changed;
+#                                     the files' paths are left in TARGET_files
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(flick_web_fonts target out_dir)
@@ -37,4 +38,5 @@ function(flick_web_fonts target out_dir)
                      DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-web-fonts.py ${font_assets} ${texts} ${sources}
                      COMMENT "Cutting the web build's fonts into ${out_dir}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${outputs})
+  set(${target}_files ${outputs} PARENT_SCOPE)
 endfunction()
