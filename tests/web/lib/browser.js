@@ -82,11 +82,13 @@ class Browser {
     return this.browser.version();
   }
 
-  // A new tab dressed as a phone (see phone()).
+  // A new tab dressed as a phone (Phone.dress's options); with `own: true`, in a browser context of
+  // its own, whose storage (IndexedDB, the service worker, the cache) no other tab shares: another
+  // device.
   async phonePage(options = {}) {
-    const page = await this.browser.newPage();
-    const device = await Phone.dress(page, options);
-    return device;
+    const context = options.own ? await this.browser.createBrowserContext() : this.browser.defaultBrowserContext();
+    const page = await context.newPage();
+    return Phone.dress(page, options);
   }
 
   async close() {
@@ -120,26 +122,42 @@ async function webgl2(page) {
 // page's virtual clock advances one frame per animation frame, so it sees the same timing as the
 // headless player's input script). It also notes each touch with the frame that will see it. The
 // page's own handlers see every event unchanged.
-const INSTRUMENT = `(() => {
-  const f = window.__flickFrames = { count: 0, touches: [], waiters: [], held: false, steps: 0 };
+function INSTRUMENT(heldFromStart) {
+  const f = window.__flickFrames = { count: 0, touches: [], waiters: [], held: heldFromStart, steps: 0, idle: false };
   const realRequest = window.requestAnimationFrame.bind(window);
   let callbacks = new Map(), nextId = 1;
   const frame = (time) => {
+    if (f.held && f.steps <= 0) {
+      f.idle = true;  // asked for again when the test allows a frame
+      return;
+    }
     realRequest(frame);
-    if (f.held && f.steps <= 0) return;
     if (f.held) f.steps--;
     f.count++;
     const due = callbacks;
     callbacks = new Map();
     for (const cb of due.values()) {
-      try { cb(time); } catch (e) { setTimeout(() => { throw e; }); }
+      try {
+        cb(time);
+      } catch (e) {
+        setTimeout(() => { throw e; });
+      }
     }
     const ready = f.waiters.filter((w) => f.count >= w.target);
     f.waiters = f.waiters.filter((w) => f.count < w.target);
     for (const w of ready) w.done(f.count);
   };
+  f.wake = () => {
+    if (!f.idle) return;
+    f.idle = false;
+    realRequest(frame);
+  };
   realRequest(frame);
-  window.requestAnimationFrame = (cb) => { const id = nextId++; callbacks.set(id, cb); return id; };
+  window.requestAnimationFrame = (cb) => {
+    const id = nextId++;
+    callbacks.set(id, cb);
+    return id;
+  };
   window.cancelAnimationFrame = (id) => { callbacks.delete(id); };
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
     window.addEventListener(type, (e) => {
@@ -147,14 +165,15 @@ const INSTRUMENT = `(() => {
       f.touches.push({ type, frame: f.count + 1, x: t ? t.clientX : 0, y: t ? t.clientY : 0 });
     }, { capture: true, passive: true });
   }
-})();`;
+}
 
 // A page with a phone's screen, touch and languages, and the finger that touches it.
 class Phone {
   // options: languages (navigator.languages, the first the UI's: ['de-DE', 'de']), width, height,
-  // deviceScaleFactor (the phone's by default).
+  // deviceScaleFactor (the phone's by default), held (the page's frames held from its start, so that
+  // a test lets them run as it goes; see hold()).
   static async dress(page, { languages = ['en-US', 'en'], width = PHONE.width, height = PHONE.height,
-    deviceScaleFactor = PHONE.deviceScaleFactor } = {}) {
+    deviceScaleFactor = PHONE.deviceScaleFactor, held = false } = {}) {
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setDeviceMetricsOverride', {
       width, height, deviceScaleFactor, mobile: true,
@@ -177,7 +196,7 @@ class Phone {
       },
     });
     await cdp.send('Emulation.setLocaleOverride', { locale: languages[0] });
-    await page.evaluateOnNewDocument(INSTRUMENT);
+    await page.evaluateOnNewDocument(INSTRUMENT, held);
     return new Phone(page, cdp, { width, height, deviceScaleFactor });
   }
 
@@ -200,6 +219,7 @@ class Phone {
       if (f.count >= target) return done(f.count);
       f.waiters.push({ target, done });
       if (f.held) f.steps = Math.max(f.steps, target - f.count);
+      f.wake();
     }), n);
   }
 
@@ -208,12 +228,18 @@ class Phone {
     return this.untilFrame((await this.frame()) + n);
   }
 
-  // Holds the page's frames after the one under way, or lets them run again.
+  // Whether the page's frames are held.
+  held() {
+    return this.page.evaluate(() => window.__flickFrames.held);
+  }
+
+  // Holds the page's frames after the one under way, or lets them run again; the frames run so far.
   hold(held) {
     return this.page.evaluate((h) => {
       const f = window.__flickFrames;
       f.held = h;
       f.steps = 0;
+      f.wake();
       return f.count;
     }, held);
   }
@@ -226,9 +252,9 @@ class Phone {
   // A drag with frame-exact timing: `points` are {x, y, frame} in CSS px, frame counted from the
   // first point (0), where the finger goes down; it goes up at the last point, having moved there
   // the frame before (the page sees the same press, path's end and release as a finger that lifts
-  // where it stops). The page's frames are held while the drag lasts: each event is sent, then the
-  // page runs up to the frame it belongs to. Returns the events as the page received them: {type,
-  // frame (counted from the down's), x, y}.
+  // where it stops). The page's frames are held while the drag lasts (and after it, when they were
+  // held before): each event is sent, then the page runs up to the frame it belongs to. Returns the events as the page received them: {type,
+  // frame (counted from the down's), at (the page frame that saw it), x, y}.
   async drag(points) {
     const plan = [['down', points[0].x, points[0].y, 0]];
     for (let i = 1; i < points.length; ++i) {
@@ -241,6 +267,7 @@ class Phone {
       plan.push(['up', p.x, p.y, Math.max(plan[plan.length - 1][3] + 1, p.frame)]);
     }
     const before = (await this.touches()).length;
+    const wasHeld = await this.held();
     const downFrame = (await this.hold(true)) + 1;
     try {
       for (const [type, x, y, frame] of plan) {
@@ -252,10 +279,10 @@ class Phone {
       }
       await this.untilFrame(downFrame + plan[plan.length - 1][3]);
     } finally {
-      await this.hold(false);
+      if (!wasHeld) await this.hold(false);
     }
     const got = (await this.touches()).slice(before);
-    return got.map((t) => ({ ...t, frame: t.frame - downFrame }));
+    return got.map((t) => ({ ...t, at: t.frame, frame: t.frame - downFrame }));
   }
 
   // A tap: down, and up `frames` frames later.
