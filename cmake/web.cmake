@@ -4,7 +4,8 @@
 #
 #   build-web/flickgame-node.js + .wasm   the game under Node: the headless command line, the real
 #                                         file system (NODERAWFS), the assets folder of the source tree
-#   build-web/fonts/                      the font files the assets name, for the bundled font lookup
+#   build-web/fonts/                      the font files the assets name, cut to the glyphs the game can
+#                                         show (cmake/web-fonts.cmake), for the bundled font lookup
 #   build-web/flickgame.js + .wasm        the game in a browser page: its window on WebGL 2
 #   build-web/flickgame.data (+ .data.js) the assets and the fonts, downloaded by the page
 #   build-web/www/                        the player's page, ready to host (web/build-page.py)
@@ -33,6 +34,8 @@ target_include_directories(CLI11::CLI11 INTERFACE ${FLICK_WEB_PREFIX}/include)
 # No threads: a WebAssembly page runs the game on one thread (std::mutex and call_once still work).
 add_library(Threads::Threads INTERFACE IMPORTED)
 
+include(${CMAKE_CURRENT_LIST_DIR}/web-fonts.cmake)
+
 function(flick_web_targets)
   # Node, with the host's file system as the game's (no preloading; --prefs FILE is a real file).
   add_executable(flickgame-node src/app/main.cpp)
@@ -45,30 +48,8 @@ function(flick_web_targets)
   # emcc's JavaScript optimiser needs Debian's node-acorn, also when the build is run by hand.
   set_property(TARGET flickgame-node PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
-  # The font files the font assets name (their "file_hint"), from the Debian font packages.
-  file(GLOB font_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/fonts/*.font)
-  set(font_files)
-  foreach(asset IN LISTS font_assets)
-    file(READ ${asset} text)
-    string(JSON hint ERROR_VARIABLE no_hint GET "${text}" file_hint)
-    if(hint AND NOT hint IN_LIST font_files)
-      list(APPEND font_files ${hint})
-    endif()
-  endforeach()
-  set(copied)
-  foreach(name IN LISTS font_files)
-    file(GLOB_RECURSE found /usr/share/fonts/*/${name})
-    if(NOT found)
-      message(WARNING "font file ${name} is not installed (fonts-noto-core, fonts-noto-cjk); labels using it keep the default font")
-      continue()
-    endif()
-    list(GET found 0 source)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/${name} COMMAND ${CMAKE_COMMAND} -E make_directory
-                       ${CMAKE_BINARY_DIR}/fonts COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_BINARY_DIR}/fonts/${name}
-                       DEPENDS ${source} VERBATIM)
-    list(APPEND copied ${CMAKE_BINARY_DIR}/fonts/${name})
-  endforeach()
-  add_custom_target(flick_web_fonts ALL DEPENDS ${copied})
+  # The font files the font assets name, cut to the glyphs the game can show (cmake/web-fonts.cmake).
+  flick_web_fonts(flick_web_fonts ${CMAKE_BINARY_DIR}/fonts)
 
   # The browser: the game with its window, linked in as the static "window" module, the page's
   # data folder kept in IndexedDB.
@@ -101,7 +82,7 @@ function(flick_web_targets)
             flickgame.data --preload ${PROJECT_SOURCE_DIR}/assets@/assets ${CMAKE_BINARY_DIR}/fonts@/fonts
             --js-output=flickgame.data.js --no-node
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${asset_files} ${copied} flick_web_fonts
+    DEPENDS ${asset_files} ${flick_web_fonts_files} flick_web_fonts
     VERBATIM)
   add_custom_target(flick_web_data DEPENDS ${CMAKE_BINARY_DIR}/flickgame.data)
 

@@ -15,6 +15,7 @@ PACKAGES=(
   sox libsox-fmt-base xdotool x11-utils python3
   netpbm pngquant curl
   zlib1g-dev nginx systemd openssl tcl
+  python3-fonttools
 )
 # The WebAssembly build's compiler and the browser its pages are checked in: tried apart, so that a
 # machine that cannot have them still gets everything else (scripts/test.sh then skips what needs
@@ -67,5 +68,24 @@ if ((${#optional[@]})); then
   echo "setup: installing ${optional[*]}"
   if ! DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${optional[@]}" >/dev/null; then
     echo "setup: ${optional[*]} cannot be installed here"
+  fi
+fi
+
+# The browser tests' driver (tests/web/): puppeteer-core, at the versions its lock file pins, with no
+# install scripts (it downloads no browser: the tests drive Debian's chromium). npm comes with Node
+# where Node is not Debian's; else Debian's npm package.
+WEB_TESTS="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+if command -v chromium >/dev/null && ! command -v npm >/dev/null; then
+  echo "setup: installing npm"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm >/dev/null ||
+    echo "setup: npm cannot be installed here"
+fi
+if command -v chromium >/dev/null && command -v npm >/dev/null &&
+  ! cmp -s "$WEB_TESTS/package-lock.json" "$WEB_TESTS/node_modules/.flickgame-lock.json"; then
+  echo "setup: installing the browser tests' driver (npm ci in tests/web)"
+  if (cd "$WEB_TESTS" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null); then
+    cp "$WEB_TESTS/package-lock.json" "$WEB_TESTS/node_modules/.flickgame-lock.json"
+  else
+    echo "setup: npm ci failed in tests/web; the browser tests will be skipped"
   fi
 fi

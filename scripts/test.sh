@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # test.sh — sets everything up, builds and runs every test: a normal build with warnings as
-# errors, the WebAssembly build checked under Node against it and its pages in chromium, then an
-# ASan + UBSan build of the same tests. Prints how long each stage took.
+# errors, the WebAssembly build checked under Node against it, its pages in chromium and the game
+# played there by touch, then an ASan + UBSan build of the same tests. Prints how long each stage took.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
@@ -25,6 +25,7 @@ if command -v emcc >/dev/null; then
   stage "web build" "$ROOT/scripts/build-web.sh" "$ROOT/build-web"
   stage "web tests" "$ROOT/scripts/test-web.sh" "$ROOT/build" "$ROOT/build-web"
   stage "browser smoke" "$ROOT/scripts/smoke-web.sh" "$ROOT/build" "$ROOT/build-web"
+  stage "browser tests" "$ROOT/scripts/test-browser.sh" "$ROOT/build" "$ROOT/build-web"
 else
   echo "test: SKIPPED the WebAssembly build and its tests: emscripten cannot be installed on this machine"
 fi

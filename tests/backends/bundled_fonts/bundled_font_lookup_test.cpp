@@ -40,7 +40,7 @@ TEST_F(BundledFonts, FindsTheFaceTheDesktopFindsForEveryShippedFont) {
   }
 }
 
-TEST_F(BundledFonts, AnotherFamilyInTheFileOrNoFileIsNotFound) {
+TEST_F(BundledFonts, AnotherFamilyInTheFileOrAMissingFileIsNotFound) {
   FontAsset a = asset("UI_KO");
   a.family = "Noto Sans CJK JP";  // the collection's face 1 is the Korean one
   EXPECT_FALSE(bundled.find(a));
@@ -49,7 +49,28 @@ TEST_F(BundledFonts, AnotherFamilyInTheFileOrNoFileIsNotFound) {
   EXPECT_FALSE(bundled.find(a));
   a.file_hint = "../noto/NotoSans-Regular.ttf";  // a hint names a file, never a path
   EXPECT_FALSE(bundled.find(a));
-  a.file_hint.clear();
+}
+
+// The text renderer asks for its default and fallback faces by family alone: the first face of
+// that family and style in the folders, by file name.
+TEST_F(BundledFonts, AFamilyWithNoFileIsFoundAmongTheFolders) {
+  FontAsset a;
+  a.family = "noto sans";
+  auto regular = bundled.find(a);
+  ASSERT_TRUE(regular);
+  EXPECT_EQ(std::filesystem::path(regular->file).filename(), "NotoSans-Regular.ttf");
+  a.style = "Bold";
+  auto bold = bundled.find(a);
+  ASSERT_TRUE(bold);
+  EXPECT_EQ(std::filesystem::path(bold->file).filename(), "NotoSans-Bold.ttf");
+  a = FontAsset{};
+  a.family = "Noto Sans CJK KR";
+  auto korean = bundled.find(a);
+  ASSERT_TRUE(korean);
+  EXPECT_EQ(std::filesystem::path(korean->file).filename(), "NotoSansCJK-Regular.ttc");
+  EXPECT_EQ(korean->index, 1) << "the face of the collection that is that family";
+  EXPECT_TRUE(bundled.covers(*korean, U'한'));
+  a.family = "No Such Family Sans";
   EXPECT_FALSE(bundled.find(a));
 }
 
