@@ -84,7 +84,7 @@ class Browser {
     const url = await startProgram('chromium', [
       '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', '--host-resolver-rules=MAP * ~NOTFOUND', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-')),
+      '--disable-quic', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-')),
       '--remote-debugging-port=0'].concat(extra || [], ['about:blank']), /DevTools listening on (ws:\/\/\S+)/, 'stderr');
     this.socket = new WebSocket(url);
     this.next = 0;
