@@ -5,8 +5,9 @@
 //
 //   node bench.js WEB_BUILD OUT_JSON
 //
-// Environment: RUNS (default 5), SECONDS (frames-per-second window, default 8), SCALES (default
-// "1 0.75 0.5"), MATCHES (default 5), PARTS (default "start fps floor size memory").
+// Environment: RUNS (default 5), FPS_SECONDS (frames-per-second window, default 8), SCALES (default
+// "1 0.75 0.5"), MATCHES (default 5), PARTS (default "start fps floor size uncapped memory"),
+// DPR (the frames-per-second runs' device pixel ratio, default 2).
 const fs = require('fs');
 const path = require('path');
 const { Browser, webgl2, chromiumVersion } = require('../lib/browser');
@@ -16,15 +17,15 @@ const { centre } = require('../lib/layout');
 
 const [WEB_BUILD, OUT] = process.argv.slice(2);
 const RUNS = Number(process.env.RUNS || 5);
-const SECONDS = Number(process.env.SECONDS || 8);
+const SECONDS = Number(process.env.FPS_SECONDS || 8);
 const SCALES = (process.env.SCALES || '1 0.75 0.5').split(/\s+/).filter(Boolean).map(Number);
 const MATCHES = Number(process.env.MATCHES || 5);
-const PARTS = new Set((process.env.PARTS || 'start fps floor size memory').split(/\s+/));
+const PARTS = new Set((process.env.PARTS || 'start fps floor size uncapped memory').split(/\s+/));
 // No name resolves but the loopback address the pages are served on: nothing reaches past it.
 const CLOSED = '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1';
 // For the runs where only the game's frames count, not their pace (the memory across matches).
 const FAST = ['--disable-frame-rate-limit', '--disable-gpu-vsync'];
-const FPS_SCREEN = { width: 390, height: 844, deviceScaleFactor: 2 };
+const FPS_SCREEN = { width: 390, height: 844, deviceScaleFactor: Number(process.env.DPR || 2) };
 const WARM_SECONDS = 2;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -337,9 +338,26 @@ function row(name, s, unit, digits = 0) {
       result.size = { ...(await sizeRun(browser, www.origin)), load: [before, load()] };
     }
 
+    await browser.close();
+    browser = await Browser.launch({ args: [CLOSED, ...FAST] });
+    if (PARTS.has('uncapped')) {
+      // The same match and floor with no frame-rate limit and no vsync: how fast each draws.
+      const game = {}, floor = {};
+      const before = load();
+      for (let r = 0; r < RUNS; ++r) {
+        for (const scale of SCALES) {
+          const one = await fpsRun(browser, wwwTest.origin, scale);
+          (game[scale] = game[scale] || []).push(one);
+          const bare = await floorRun(browser, floorServer.origin, scale);
+          (floor[scale] = floor[scale] || []).push(bare);
+          log(`uncapped ${r + 1}/${RUNS} render scale ${scale}: match ${one.fps.toFixed(1)} fps, floor ${bare.fps.toFixed(1)} fps ` +
+            `(load ${load()})`);
+        }
+      }
+      result.uncapped = { game, floor, load: [before, load()] };
+    }
+
     if (PARTS.has('memory')) {
-      await browser.close();
-      browser = await Browser.launch({ args: [CLOSED, ...FAST] });
       const before = load();
       result.memory = { lobbies: await memoryRun(browser, wwwTest.origin), load: [before, load()] };
     }
@@ -360,7 +378,7 @@ function row(name, s, unit, digits = 0) {
     out.push(row('navigation -> lobby, every skip tapped', stats(s.runs.map((r) => r.lobby)), 'ms'));
   }
   if (result.fps) {
-    out.push(` match, test page, autoplay, real clock, 390x844 DPR 2, ${SECONDS} s windows; load ${result.fps.load.join(' / ')}`);
+    out.push(` match, test page, autoplay, real clock, 390x844 DPR ${FPS_SCREEN.deviceScaleFactor}, ${SECONDS} s windows; load ${result.fps.load.join(' / ')}`);
     let best = null;
     for (const scale of SCALES) {
       const runs = result.fps.runs[scale];
@@ -380,13 +398,20 @@ function row(name, s, unit, digits = 0) {
       out.push(row(`scale ${scale} (${runs[0].size.join('x')}): fps`, stats(runs.map((r) => r.fps)), 'fps', 1));
     }
   }
+  if (result.uncapped) {
+    out.push(` uncapped (no frame-rate limit, no vsync), the same pages; load ${result.uncapped.load.join(' / ')}`);
+    for (const scale of SCALES) {
+      out.push(row(`render scale ${scale}: match fps`, stats(result.uncapped.game[scale].map((r) => r.fps)), 'fps', 1));
+      out.push(row(`scale ${scale}: floor fps`, stats(result.uncapped.floor[scale].map((r) => r.fps)), 'fps', 1));
+    }
+  }
   if (result.size) {
     const { files, workerEntries } = result.size;
     const wire = files.reduce((s, f) => s + (f.wire || 0), 0);
     const body = files.reduce((s, f) => s + (f.body || 0), 0);
     out.push(` transferred, a cold load of the player's page (the page's own requests); load ${result.size.load.join(' / ')}`);
     for (const f of files.sort((a, b) => (b.wire || 0) - (a.wire || 0))) {
-      out.push(`    ${path.basename(new URL(f.url).pathname || '/').padEnd(34)} ${String(f.status).padEnd(4)} ` +
+      out.push(`    ${(path.basename(new URL(f.url).pathname) || '/ (index.html)').padEnd(34)} ${String(f.status).padEnd(4)} ` +
         `${(f.encoding || 'identity').padEnd(9)} raw ${String(f.body || 0).padStart(9)}  on the wire ${String(f.wire || 0).padStart(9)}`);
     }
     out.push(`  page: raw ${(body / 1e6).toFixed(2)} MB, on the wire ${(wire / 1e6).toFixed(2)} MB (aim 8 MB)`);
