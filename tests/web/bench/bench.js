@@ -151,7 +151,15 @@ async function fpsRun(browser, origin, scale) {
     const at = await lineLike(lines, /^\[trace\] \S+ \S+ scene Match$/, 0, 180);
     await sleep(WARM_SECONDS * 1000);
     const from = lines.length;
+    await phone.cdp.send('Performance.enable');
+    const metrics = async () => Object.fromEntries((await phone.cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const m0 = await metrics();
     const r = await measureFrames(page, SECONDS);
+    const m1 = await metrics();
+    // The main thread's busy time (all its tasks) and the script's share of it, per frame.
+    const frames = r.fps * SECONDS;
+    r.taskMs = ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames;
+    r.scriptMs = ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames;
     r.gameOver = lines.slice(from).some((l) => /^Gameover$|^\[trace\] .* log Gameover$/.test(l));
     const window = lines.find((l) => /^window: /.test(l));
     r.window = window || '';
@@ -313,7 +321,7 @@ function row(name, s, unit, digits = 0) {
           const one = await fpsRun(browser, wwwTest.origin, scale);
           (runs[scale] = runs[scale] || []).push(one);
           log(`fps ${r + 1}/${RUNS} render scale ${scale}: ${one.fps.toFixed(1)} fps, frame p50 ${one.p50.toFixed(1)} ms, ` +
-            `p99 ${one.p99.toFixed(1)} ms${one.gameOver ? ' (the match ended in the window)' : ''} (load ${load()})`);
+            `p99 ${one.p99.toFixed(1)} ms, main thread ${one.taskMs.toFixed(1)} ms a frame (script ${one.scriptMs.toFixed(1)})${one.gameOver ? ' (the match ended in the window)' : ''} (load ${load()})`);
         }
       }
       result.fps = { runs, load: [before, load()] };
@@ -385,6 +393,8 @@ function row(name, s, unit, digits = 0) {
       const fps = stats(runs.map((r) => r.fps));
       out.push(row(`render scale ${scale}: fps (aim 60)`, fps, 'fps', 1));
       out.push(row(`render scale ${scale}: frame time p99`, stats(runs.map((r) => r.p99)), 'ms', 1));
+      out.push(row(`render scale ${scale}: main thread a frame`, stats(runs.map((r) => r.taskMs)), 'ms', 1));
+      out.push(row(`render scale ${scale}: of it, script a frame`, stats(runs.map((r) => r.scriptMs)), 'ms', 1));
       if (!best || fps.median > best.fps.median + 0.5 || (fps.median >= 59.5 && scale > best.scale)) best = { scale, fps };
     }
     const reached = SCALES.filter((s) => stats(result.fps.runs[s].map((r) => r.fps)).median >= 59.5);
