@@ -61,6 +61,10 @@ function STAMPS() {
   };
 }
 
+// The lobby's first line: the best score as the play services have it (they also say "signed in"
+// while the house ad shows).
+const LOBBY = /^play services: (no score on|best on) /;
+
 // Waits for a console line of `lines` (from index `from`) matching `pattern`; its index.
 async function lineLike(lines, pattern, from, seconds) {
   const until = Date.now() + seconds * 1000;
@@ -108,11 +112,11 @@ async function startRun(browser, origin) {
     // moves on by itself after 15 s, saying "go next").
     at = await lineLike(lines, /^German$/, at, 60) + 1;
     taps += await tapUntil(phone, game, lines, ['scenes/PROMO_FEED.scene', 'Panel/Skip'],
-      /^German$|^go next$|^play services: /, at);
+      new RegExp(`^German$|^go next$|${LOBBY.source}`), at);
     if (lines.slice(at).some((l) => l === 'go next')) throw new Error('the feed moved on by itself: the Skip tap missed');
-    at = await lineLike(lines, /^play services: /, at, 180);
+    at = await lineLike(lines, LOBBY, at, 180);
     const stamps = await page.evaluate(() => window.__bench);
-    const lobby = stamps.lines.find((l) => /^play services: /.test(l[1]));
+    const lobby = stamps.lines.find((l) => LOBBY.test(l[1]));
     const downloads = await page.evaluate(() => Math.max(...performance.getEntriesByType('resource')
       .filter((e) => /flickgame[.-]/.test(e.name)).map((e) => e.responseEnd)));
     return { firstDraw: stamps.firstDraw, downloads, lobby: lobby ? lobby[0] : null, taps };
