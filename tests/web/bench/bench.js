@@ -119,7 +119,12 @@ async function startRun(browser, origin) {
     const lobby = stamps.lines.find((l) => LOBBY.test(l[1]));
     const downloads = await page.evaluate(() => Math.max(...performance.getEntriesByType('resource')
       .filter((e) => /flickgame[.-]/.test(e.name)).map((e) => e.responseEnd)));
-    return { firstDraw: stamps.firstDraw, downloads, lobby: lobby ? lobby[0] : null, taps };
+    // When each screen showed: the notice, the house ad, the feed (it says the language), the logo's
+    // end (it says it again).
+    const when = (pattern, nth = 0) => (stamps.lines.filter((l) => pattern.test(l[1]))[nth] || [null])[0];
+    const screens = { notice: when(/^Language Type/), ad: when(/^SHOW ADS_IMG$/), feed: when(/^German$/, 0),
+      logoEnd: when(/^German$/, 1) };
+    return { firstDraw: stamps.firstDraw, downloads, lobby: lobby ? lobby[0] : null, taps, screens };
   } finally {
     await page.browserContext().close();
   }
@@ -388,6 +393,10 @@ function row(name, s, unit, digits = 0) {
     out.push(row('navigation -> first frame drawn (aim 2500)', stats(s.runs.map((r) => r.firstDraw)), 'ms'));
     out.push(row('navigation -> game files downloaded', stats(s.runs.map((r) => r.downloads)), 'ms'));
     out.push(row('navigation -> lobby, every skip tapped', stats(s.runs.map((r) => r.lobby)), 'ms'));
+    out.push(row('  of it, -> the EU notice shown', stats(s.runs.map((r) => r.screens.notice)), 'ms'));
+    out.push(row('  -> the house ad shown', stats(s.runs.map((r) => r.screens.ad)), 'ms'));
+    out.push(row('  -> the feed shown', stats(s.runs.map((r) => r.screens.feed)), 'ms'));
+    out.push(row('  -> the logo ends', stats(s.runs.map((r) => r.screens.logoEnd)), 'ms'));
   }
   if (result.fps) {
     out.push(` match, test page, autoplay, real clock, 390x844 DPR ${FPS_SCREEN.deviceScaleFactor}, ${SECONDS} s windows; load ${result.fps.load.join(' / ')}`);
