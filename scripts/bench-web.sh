@@ -80,7 +80,7 @@ if "fps" in b:
     for scale, runs in b["fps"]["runs"].items():
         rows.append((f"match fps, render scale {scale}", fmt(med([r["fps"] for r in runs]), "fps", 1),
                      fmt(nat("capped fps"), "fps", 1) if scale == "0.75" else "",
-                     "browser 390x844 DPR 2 (780x1688 px); native 720x1280 at the window's own scale" if scale == "0.75" else ""))
+                     f"browser 390x844 DPR {b['dpr']:g}; native 720x1280; both at render scale 0.75" if scale == "0.75" else ""))
         rows.append((f"frame time p99, render scale {scale}", fmt(med([r["p99"] for r in runs]), "ms", 1),
                      fmt(nat("capped frame time p99"), "ms", 1) if scale == "0.75" else "", ""))
 if "memory" in b:

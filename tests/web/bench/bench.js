@@ -296,7 +296,8 @@ function row(name, s, unit, digits = 0) {
     console.error('usage: node bench.js WEB_BUILD OUT_JSON');
     process.exit(2);
   }
-  const result = { cores: require('os').cpus().length, chromium: chromiumVersion(), runs: RUNS, seconds: SECONDS };
+  const result = { cores: require('os').cpus().length, chromium: chromiumVersion(), runs: RUNS, seconds: SECONDS,
+    dpr: FPS_SCREEN.deviceScaleFactor };
   const www = await WebServer.start(path.join(WEB_BUILD, 'www'));
   const wwwTest = await WebServer.start(path.join(WEB_BUILD, 'www-test'));
   const floorServer = await WebServer.start(__dirname);
