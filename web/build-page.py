@@ -14,8 +14,10 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import shutil
 import sys
+import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -61,6 +63,17 @@ def fill(text, values):
     return text
 
 
+def steady_package_id(loader, package):
+    """Emscripten's file packager writes a fresh random id into the package's loader on every build, so an
+    unchanged game would get a new loader name and the players' caches would fetch it again. The id only
+    matters to a preload cache the page does not use; it becomes one made from the package's bytes."""
+    found = re.search(rb'"package_uuid": *"([0-9a-f-]{36})"', loader)
+    if not found:
+        return loader
+    steady = str(uuid.UUID(bytes=hashlib.sha256(package).digest()[:16], version=4)).encode("ascii")
+    return loader.replace(found.group(1), steady)
+
+
 def make_site(folder, build, icons, version, test):
     site = Site(folder)
     game = {}
@@ -68,6 +81,8 @@ def make_site(folder, build, icons, version, test):
                                       ("data", "flickgame.data", "flickgame", "data"),
                                       ("dataJs", "flickgame.data.js", "flickgame-data", "js")):
         data = read(os.path.join(build, source))
+        if key == "dataJs":
+            data = steady_package_id(data, read(os.path.join(build, "flickgame.data")))
         game[key] = {"name": site.hashed(stem, suffix, data), "size": len(data)}
     # Emscripten's code asks for the files by their build names.
     game["builtNames"] = {"flickgame.wasm": game["wasm"]["name"], "flickgame.data": game["data"]["name"]}
