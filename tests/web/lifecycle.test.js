@@ -143,7 +143,8 @@ describe('the test page', () => {
           if (n === mine.length) break;
           const end = (await page.phone.frame()) + mine[n].m;
           for (let now = await page.phone.frame(); now < end; now = await page.phone.frame()) {
-            await page.phone.untilFrame(Math.min(end, now + 60));
+            // A look every 2 s of the game's, and one at the moment itself.
+            await page.phone.untilFrame(Math.min(end, now + 120));
             // The log first, then the count of pending syncs: a best the game reported before the
             // count was taken was written (and its sync begun) before it, so none pending means it
             // is in IndexedDB.
