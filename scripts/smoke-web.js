@@ -12,11 +12,12 @@
 //      sound runs once the page was touched;
 //   3. the browser's Back (a history entry the page keeps) is the back key: in the lobby it opens the exit
 //      panel; its Quit, tapped, shows "Thanks for playing", with the quit traced;
-//   4. the test page autoplays a match; after a reload the lobby shows the best score it saved, read from
-//      the store IndexedDB kept (the preference store and the in-process leaderboard's);
-//   5. HTTP by fetch: the game signs in at a flickgame-services on another origin that lists the page's
+//   4. HTTP by fetch: the game signs in at a flickgame-services on another origin that lists the page's
 //      origin in cors_origins, and one that lists none is refused with one clear line.
-// Prints one line per check, "N passed, N failed", and leaves pictures in OUT_DIR. Exit 0 when all passed.
+// The store across reloads, the whole path by touch and the page's life (hidden, Back in a match, offline
+// matches) are the browser tests' (tests/web/). Waits on the test page count its frames (each 1/60 s of
+// the game's time), never the machine's seconds. Prints one line per check with its time, "N passed,
+// N failed", and leaves pictures in OUT_DIR. Exit 0 when all passed.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -102,12 +103,18 @@ class Browser {
       } else {
         if (m.method == 'Target.targetInfoChanged' || m.method == 'Target.targetCreated') {
           const info = m.params.targetInfo;
-          if (info.type == 'page' && /^https?:\/\/(?!127\.0\.0\.1)/.test(info.url)) this.opened.push(info.url);
+          if (info.type == 'page' && /^https?:\/\/(?!127\.0\.0\.1)/.test(info.url) &&
+              !this.opened.some((o) => o.id == info.targetId && o.url == info.url))
+            this.opened.push({ id: info.targetId, url: info.url });
         }
         this.listeners.forEach((listen) => listen(m));
       }
     };
     await this.send('Target.setDiscoverTargets', { discover: true });
+  }
+
+  close() {
+    return this.send('Browser.close').catch(() => {});
   }
 
   send(method, params, session) {
@@ -120,7 +127,7 @@ class Browser {
   async tab() {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    const tab = { session: sessionId, lines: [], browser: this };
+    const tab = { session: sessionId, target: targetId, lines: [], browser: this };
     this.listeners.push((m) => {
       if (m.sessionId != sessionId) return;
       if (m.method == 'Runtime.consoleAPICalled')
@@ -162,11 +169,19 @@ async function evaluate(tab, expression) {
   return r.result.value;
 }
 
-// A tap at CSS pixels (x, y), by touch events as a finger makes them.
+// Resolves after `n` more animation frames of the tab's page. On the test page each frame is 1/60 s
+// of the game's time, so a wait counted in frames is the same wait however slowly the machine draws
+// (a control takes no press in its first 0.3 s on screen).
+function frames(tab, n) {
+  return evaluate(tab, `new Promise((done) => { let left = ${n}; const step = () => (--left <= 0 ? done(true) : ` +
+                       'requestAnimationFrame(step)); requestAnimationFrame(step); })');
+}
+
+// A tap at CSS pixels (x, y), by touch events as a finger makes them: down, and up 3 frames later.
 async function tap(tab, x, y) {
   const send = (type, points) => tab.browser.send('Input.dispatchTouchEvent', { type, touchPoints: points }, tab.session);
   await send('touchStart', [{ x, y }]);
-  await new Promise((r) => setTimeout(r, 120));
+  await frames(tab, 3);
   await send('touchEnd', []);
 }
 
@@ -184,16 +199,29 @@ async function picture(tab, name) {
 
 const errorsOf = (tab) => tab.lines.filter((l) => /^error: |^exception: |\[trace\] \S+ \S+ log error: /.test(l));
 
-let passed = 0;
-let failed = 0;
+// Waits until `expression`, evaluated in the tab, is truthy; returns its value.
+async function until(tab, expression, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await evaluate(tab, expression).catch(() => null);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(expression + ' is still false after ' + seconds + ' s');
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+// Each check's outcome, in order; the count at the end is read from it.
+const results = [];
 async function check(name, body) {
+  const started = Date.now();
+  const took = () => ' (' + ((Date.now() - started) / 1000).toFixed(1) + ' s)';
   try {
     await body();
-    console.log('smoke-web: ok    ' + name);
-    passed++;
+    results.push(true);
+    console.log('smoke-web: ok    ' + name + took());
   } catch (e) {
-    console.log('smoke-web: FAIL  ' + name + '\n    ' + String(e.stack || e).split('\n').join('\n    '));
-    failed++;
+    results.push(false);
+    console.log('smoke-web: FAIL  ' + name + took() + '\n    ' + String(e.stack || e).split('\n').join('\n    '));
   }
 }
 
@@ -241,28 +269,35 @@ async function check(name, body) {
     await plain.start(['--disable-webgl2']);
     const tab = await plain.tab();
     await go(tab, 'http://' + testPage + '/');
-    await new Promise((r) => setTimeout(r, 2000));
-    const missing = await evaluate(tab, 'document.getElementById("message-title").textContent');
+    const missing = await until(tab, '!document.getElementById("message").hidden && ' +
+                                     'document.getElementById("message-title").textContent', 30);
     if (missing != 'WebGL 2 is missing') throw new Error('without WebGL 2 the page says: "' + missing + '"');
     const failing = await browser.tab();
     await browser.send('Network.enable', {}, failing.session);
     await browser.send('Network.setBlockedURLs', { urls: ['*.data'] }, failing.session);
     await go(failing, 'http://' + testPage + '/');
-    await new Promise((r) => setTimeout(r, 3000));
-    const failed = await evaluate(failing, 'document.getElementById("message-title").textContent + " / " + ' +
-                                           '!document.getElementById("message-button").hidden');
-    if (failed != 'The game could not be downloaded / true') throw new Error('a failed download shows: ' + failed);
+    const shown = await until(failing, '!document.getElementById("message").hidden && ' +
+                                       'document.getElementById("message-title").textContent + " / " + ' +
+                                       '!document.getElementById("message-button").hidden', 30);
+    if (shown != 'The game could not be downloaded / true') throw new Error('a failed download shows: ' + shown);
+    await browser.send('Target.closeTarget', { targetId: failing.target });
+    await plain.close();
   });
 
   const test = await browser.tab();
   await check('a tap on the house ad opens its store page in a new tab, traced as on the desktop', async () => {
     await go(test, testOrigin + '/test.html?trace&scene=1_AD');
     await waitFor(test, /^SHOW ADS_IMG$/, 60);
-    await new Promise((r) => setTimeout(r, 500));
+    await frames(test, 40);
     await tap(test, ...screenPoint(360, 690));
-    const url = (await waitFor(test, /^\[trace\] \S+ \S+ url (https:\/\/\S+)$/, 10))[1];
-    await new Promise((r) => setTimeout(r, 1000));
-    if (!browser.opened.includes(url)) throw new Error('no tab opened at ' + url + ' (tabs: ' + browser.opened + ')');
+    const url = (await waitFor(test, /^\[trace\] \S+ \S+ url (https:\/\/\S+)$/, 30))[1];
+    for (let i = 0; i < 50 && !browser.opened.some((o) => o.url == url); ++i) await new Promise((r) => setTimeout(r, 100));
+    const opened = browser.opened.filter((o) => o.url == url);
+    // The new tab came to the front and hid the test page (its frames stop): it goes, and the test
+    // page is shown again for the checks after this one.
+    for (const id of new Set(browser.opened.map((o) => o.id))) await browser.send('Target.closeTarget', { targetId: id }).catch(() => {});
+    await browser.send('Page.bringToFront', {}, test.session);
+    if (!opened.length) throw new Error('no tab opened at ' + url + ' (tabs: ' + browser.opened.map((o) => o.url) + ')');
     if (await evaluate(test, 'Module.SDL2.audioContext.state') != 'running')
       throw new Error('the sound\'s audio context is not running after a tap');
   });
@@ -270,31 +305,19 @@ async function check(name, body) {
   await check('Back opens the lobby\'s exit panel; its Quit shows "Thanks for playing"', async () => {
     await go(test, testOrigin + '/test.html?trace&scene=Robby');
     await waitFor(test, /^\[trace\] \S+ \S+ scene Robby/, 60);
-    await new Promise((r) => setTimeout(r, 1000));
+    await frames(test, 40);
     // A tap where nothing is (a browser keeps a page's history entry only once the player touched it).
     await tap(test, ...screenPoint(40, 1250));
-    await new Promise((r) => setTimeout(r, 300));
+    await frames(test, 5);
     await evaluate(test, 'history.back()');
-    await new Promise((r) => setTimeout(r, 1500));
+    await frames(test, 40);
     await picture(test, 'lobby-exit-panel.png');
     await tap(test, ...screenPoint(360, 1280 - (640 - 196)));
-    await waitFor(test, /^\[trace\] \S+ \S+ quit$/, 10);
-    await new Promise((r) => setTimeout(r, 500));
-    if (await evaluate(test, 'document.getElementById("thanks").hidden')) throw new Error('no "Thanks for playing"');
+    await waitFor(test, /^\[trace\] \S+ \S+ quit$/, 30);
+    await until(test, '!document.getElementById("thanks").hidden', 10).catch(() => {
+      throw new Error('no "Thanks for playing"');
+    });
     await picture(test, 'thanks.png');
-  });
-
-  let best = null;
-  await check('an autoplayed match\'s best score is read back from IndexedDB after a reload', async () => {
-    await go(test, testOrigin + '/test.html?trace&autoplay&scene=Opening&matches=1&seed=3');
-    best = (await waitFor(test, /^play services: best on best_score is (\d+), rank 1$/, 240))[1];
-    await waitFor(test, /^\[trace\] \S+ \S+ quit$|^Gameover$/, 30);
-    await evaluate(test, 'Module.flickStore.idle().then(() => Module.flickStore.pending)');
-    await go(test, testOrigin + '/test.html?trace');
-    await waitFor(test, /^Data Load : /, 90);
-    const m = await waitFor(test, /leaderboard=best_score rank=1 score=(\d+)/, 30);
-    if (m[1] != best) throw new Error('the lobby read back best ' + m[1] + ', the match saved ' + best);
-    await picture(test, 'lobby-after-reload.png');
   });
 
   await check('fetch reaches a service on another origin that allows it, and one that does not is one error line', async () => {
@@ -305,6 +328,7 @@ async function check(name, body) {
     if (!/the browser could not fetch/.test(m[1])) throw new Error('the refusal said: ' + m[1]);
   });
 
+  const passed = results.filter((ok) => ok).length, failed = results.length - passed;
   console.log('smoke-web: ' + passed + ' passed, ' + failed + ' failed (pictures in ' + OUT + ')');
   await finish(failed ? 1 : 0);
 })().catch((e) => {

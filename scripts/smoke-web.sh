@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # smoke-web.sh [NATIVE_BUILD] [WEB_BUILD] — the browser build's pages in Debian's chromium, headless, as a
-# phone: the player's page reaches the lobby, Back and Quit, the store across a reload, fetch with CORS
-# (scripts/smoke-web.js says what each check does). Needs the native build's flickgame-services
+# phone: the player's page reaches the lobby (also offline), its messages, the house ad's new tab, Back and
+# Quit, fetch with CORS (scripts/smoke-web.js says what each check does). Needs the native build's flickgame-services
 # (default build/) and the web build (default build-web/, scripts/build-web.sh). Pictures go to
 # WEB_BUILD/smoke/. Skipped, saying so, where chromium cannot be installed.
 set -euo pipefail

@@ -20,5 +20,6 @@ export FLICK_SERVICES="$NATIVE/server/flickgame-services" FLICK_NATIVE_BUILD="$N
 export FLICK_BROWSER_ARTEFACTS="$WEB/artefacts/browser"
 mkdir -p "$FLICK_BROWSER_ARTEFACTS"
 cd "$ROOT/tests/web" || exit 1
-# One file at a time: each starts its own browser, and two would share the machine's cores.
-node --test --test-concurrency=1 --test-reporter=spec "${@:3}" ./*.test.js
+# Two files at a time, each with a browser of its own: the pages' frames are held by the tests, so a
+# page that draws slowly on a shared machine sees the same game, only later.
+node --test --test-concurrency=2 --test-reporter=spec "${@:3}" ./*.test.js

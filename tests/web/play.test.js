@@ -120,7 +120,8 @@ async function toLobby(game, name, from) {
   p = await game.picture(`${name}_05_logo`);
   assert.ok(p.count(p.at(w(LOGO, 'Logo')), colours.gold) > 5000, 'the badge');
   const lobby = await game.run('scene Robby', { from: logo.at });
-  await game.run('log play services:', { from: lobby.at });
+  // The lobby's best score is in: none yet on a first start, the stored one after a reload.
+  await game.run(/^log (play services: no score|loadCurrentPlayerLeaderboardScoreSucceededEvent )/, { from: lobby.at });
   await game.advance(SETTLE);
   return lobby;
 }
@@ -182,8 +183,9 @@ async function playReferenceMatch(game, name, from) {
   await game.advance(SETTLE);
   await game.tapWidget(MATCH, 'UI_OVER/Main');
   await game.run('scene Loading_torobby', { from: over.at });
-  const lobby = await game.run('scene Robby', { from: over.at });
-  await game.run('ad shown interstitial', { from: lobby.at });
+  // The interstitial is shown as the match is left, and stays over the lobby until it is closed.
+  const shown = await game.run('ad shown interstitial', { from: over.at });
+  const lobby = await game.run('scene Robby', { from: shown.at });
   await game.advance(SETTLE);
   p = await game.picture(`${name}_11_interstitial`);
   const close = { x: LOGICAL.width - 64 - 44, y: LOGICAL.height - 64 - 44, width: 88, height: 88 };

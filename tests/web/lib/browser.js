@@ -21,6 +21,9 @@ const FLAGS = [
   '--disable-sync',
   '--no-first-run',
   '--disable-quic',
+  // No name resolves: no page reaches past the loopback address it is served on, not even a tab the
+  // game opens (MAP * alone would make 127.0.0.1 unreachable too).
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
   '--disable-default-apps',
   '--disable-extensions',
   '--no-default-browser-check',
@@ -308,7 +311,9 @@ class Phone {
   // front (the page's visibilityState becomes "hidden" and its animation frames stop). Resolves to a
   // function that brings the page back.
   async hide() {
-    const other = await this.page.browser().newPage();
+    // The other tab is of the page's own context: a context of its own is a window of its own, whose
+    // front tab another window's does not hide.
+    const other = await this.page.browserContext().newPage();
     await other.bringToFront();
     return async () => {
       await this.page.bringToFront();

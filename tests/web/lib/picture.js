@@ -92,6 +92,62 @@ class Picture {
   }
 }
 
+// CRC-32 of PNG chunks.
+const CRC = new Int32Array(256).map((_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c;
+});
+function crc32(bytes) {
+  let c = -1;
+  for (const b of bytes) c = CRC[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ -1) >>> 0;
+}
+
+Object.assign(Picture.prototype, {
+  // The picture `n` times smaller each way, every pixel the mean of the n x n it stands for.
+  shrink(n) {
+    const width = Math.floor(this.width / n), height = Math.floor(this.height / n);
+    const rgba = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        for (let ch = 0; ch < 4; ++ch) {
+          let sum = 0;
+          for (let dy = 0; dy < n; ++dy)
+            for (let dx = 0; dx < n; ++dx) sum += this.rgba[((y * n + dy) * this.width + x * n + dx) * 4 + ch];
+          rgba[(y * width + x) * 4 + ch] = Math.round(sum / (n * n));
+        }
+      }
+    }
+    return new Picture(width, height, rgba);
+  },
+
+  // PNG bytes (RGB, 8 bits, no filter).
+  png() {
+    const raw = Buffer.alloc((this.width * 3 + 1) * this.height);
+    for (let y = 0; y < this.height; ++y) {
+      for (let x = 0; x < this.width; ++x) {
+        for (let ch = 0; ch < 3; ++ch) raw[y * (this.width * 3 + 1) + 1 + x * 3 + ch] = this.rgba[(y * this.width + x) * 4 + ch];
+      }
+    }
+    const chunk = (type, body) => {
+      const head = Buffer.alloc(8);
+      head.writeUInt32BE(body.length, 0);
+      head.write(type, 4, 'latin1');
+      const tail = Buffer.alloc(4);
+      tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
+      return Buffer.concat([head, body, tail]);
+    };
+    const ihdr = Buffer.alloc(13);
+    ihdr.writeUInt32BE(this.width, 0);
+    ihdr.writeUInt32BE(this.height, 4);
+    ihdr[8] = 8;
+    ihdr[9] = 2;
+    return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
+      chunk('IDAT', zlib.deflateSync(raw, { level: 9 })), chunk('IEND', Buffer.alloc(0))]);
+  },
+});
+
 // Colours, as the windowed flow test names them.
 const colours = {
   white: (c) => c[0] > 215 && c[1] > 215 && c[2] > 215,
@@ -108,3 +164,14 @@ const colours = {
 };
 
 module.exports = { Picture, colours };
+
+// node tests/web/lib/picture.js shrink IN.png OUT.png N: a screenshot at N device pixels per CSS pixel
+// as a picture of the page's CSS pixels (the README's phone pictures are made so from the tests').
+if (require.main === module) {
+  const [verb, input, output, n] = process.argv.slice(2);
+  if (verb !== 'shrink' || !output || !(Number(n) >= 1)) {
+    console.error('usage: picture.js shrink IN.png OUT.png N');
+    process.exit(2);
+  }
+  require('fs').writeFileSync(output, Picture.decode(require('fs').readFileSync(input)).shrink(Number(n)).png());
+}
