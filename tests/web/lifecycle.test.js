@@ -5,7 +5,8 @@
 //     service worker and plays a match;
 //   - reloaded at 30 moments drawn from a seeded random during autoplayed matches, the store opens
 //     after each, and its best score is never below the last one whose sync to IndexedDB had
-//     finished before the reload (FLICK_RELOAD_SEED=N replays a run; the seed is in every message);
+//     finished before the reload (FLICK_RELOAD_SEED=N replays a run, =random draws one; the seed is in
+//     every message);
 //   - hidden during a match (another tab brought to the front, as when the player switches apps:
 //     the browser itself makes the page hidden and fires visibilitychange), the match is paused when
 //     the player comes back; the browser's Back (history.back(), the entry the page keeps) opens the
@@ -108,7 +109,11 @@ describe('the test page', () => {
   });
 
   test('reloaded at 30 seeded moments of autoplayed matches, the store opens and keeps every synced best', async (t) => {
-    const seed = Number(process.env.FLICK_RELOAD_SEED || Math.floor(Math.random() * 1e9));
+    // A fixed seed by default, so that the test command's outcome does not hang on a draw (one whose
+    // moments all come before any best is synced would test nothing); FLICK_RELOAD_SEED=random draws
+    // one, FLICK_RELOAD_SEED=N replays one.
+    const asked = process.env.FLICK_RELOAD_SEED || '20270101';
+    const seed = asked === 'random' ? Math.floor(Math.random() * 1e9) : Number(asked);
     t.diagnostic(`reload moments: seed ${seed} (FLICK_RELOAD_SEED=${seed} scripts/test-browser.sh replays them)`);
     const random = mulberry32(seed);
     const say = (what) => `seed ${seed}: ${what}`;
