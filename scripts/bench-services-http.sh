@@ -13,15 +13,9 @@ PLAYERS="${3:-20000}"
 LOAD="$BUILD/server/flickgame-services-http-load"
 PRELOAD="$BUILD/server/flickgame-services-load"
 CONFIG="$ROOT/server/services.json"
-WORK="$(mktemp -d /tmp/bench-services-http-XXXXXX)"
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# shellcheck source=lib/loopback.sh
+source "$ROOT/scripts/lib/loopback.sh"
+loopback_init bench-services-http
 cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 HZ="$(getconf CLK_TCK)"
 
@@ -56,16 +50,8 @@ load() {
     printf "\n" }'
 }
 
-echo "cores: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg); ${SECONDS_EACH} s each"
-REDIS_PORT="$(free_port)"
-redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --daemonize no --loglevel warning \
-  --dir "$WORK" >/dev/null &
-REDIS_PID=$!
-PIDS+=("$REDIS_PID")
-for _ in $(seq 100); do
-  if redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1; then break; fi
-  sleep 0.05
-done
+echo "cores: $(nproc); $(load_average); ${SECONDS_EACH} s each"
+start_redis "$WORK/redis.log" --save "" --appendonly no --dir "$WORK"
 "$PRELOAD" preload --storage "redis://127.0.0.1:$REDIS_PORT" --config "$CONFIG" --players "$PLAYERS" --threads 8 \
   --tokens "$WORK/tokens" >/dev/null
 

@@ -13,15 +13,9 @@ SECONDS_EACH="${3:-10}"
 SERVER="$BUILD/server/flickgame-services"
 LOAD="$BUILD/server/flickgame-services-load"
 CONFIG="$ROOT/server/services.json"
-WORK="$(mktemp -d /tmp/bench-services-XXXXXX)"
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# shellcheck source=lib/loopback.sh
+source "$ROOT/scripts/lib/loopback.sh"
+loopback_init bench-services
 
 # start_server STORAGE: starts flickgame-services and sets PORT from its first line.
 start_server() {
@@ -57,8 +51,6 @@ measure() {
   done
 }
 
-load_average() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
-
 echo "cores: $(nproc); $(load_average); players: $PLAYERS; 16 clients, ${SECONDS_EACH} s each"
 
 echo "== sqlite (WAL file)"
@@ -70,18 +62,10 @@ measure
 stop_last
 
 echo "== redis"
-REDIS_PORT="$(free_port)"
 mkdir "$WORK/redis"
-redis-server "$ROOT/server/redis.conf" --port "$REDIS_PORT" --dir "$WORK/redis" --daemonize no --loglevel warning \
-  >/dev/null &
-PIDS+=($!)
-for _ in $(seq 100); do
-  if redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1; then break; fi
-  sleep 0.05
-done
+start_redis "$WORK/redis.log" "$ROOT/server/redis.conf" --dir "$WORK/redis"
 "$LOAD" preload --storage "redis://127.0.0.1:$REDIS_PORT" --config "$CONFIG" --players "$PLAYERS" --threads 8 \
   --tokens "$WORK/tokens"
-REDIS_PID="${PIDS[-1]}"
 start_server "redis://127.0.0.1:$REDIS_PORT"
 echo "   $(load_average)"
 measure "$REDIS_PID"

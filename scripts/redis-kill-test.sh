@@ -12,15 +12,9 @@ SECONDS_LOAD="${2:-20}"
 PLAYERS="${3:-20000}"
 SERVER="$BUILD/server/flickgame-services"
 LOAD="$BUILD/server/flickgame-services-load"
-WORK="$(mktemp -d /tmp/redis-kill-test-XXXXXX)"
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# shellcheck source=lib/loopback.sh
+source "$ROOT/scripts/lib/loopback.sh"
+loopback_init redis-kill-test
 
 # A wide board and no limits: every submission is a new best of its player.
 cat >"$WORK/services.json" <<'JSON'
@@ -28,20 +22,9 @@ cat >"$WORK/services.json" <<'JSON'
  "new_players_per_hour": 0}
 JSON
 mkdir "$WORK/redis"
-REDIS_PORT="$(free_port)"
-start_redis() {
-  redis-server "$ROOT/server/redis.conf" --port "$REDIS_PORT" --dir "$WORK/redis" --daemonize no \
-    --loglevel warning >>"$WORK/redis.log" 2>&1 &
-  REDIS_PID=$!
-  PIDS+=("$REDIS_PID")
-  for _ in $(seq 200); do
-    if [[ "$(redis-cli -p "$REDIS_PORT" ping 2>/dev/null)" == PONG ]]; then return; fi
-    sleep 0.05
-  done
-  echo "redis-server did not answer"; cat "$WORK/redis.log"; exit 1
-}
-
-start_redis
+# As the README starts it: its append-only file, in a folder of its own, restarted on the same folder.
+start_redis_here() { start_redis "$WORK/redis.log" "$ROOT/server/redis.conf" --dir "$WORK/redis"; }
+start_redis_here
 "$LOAD" preload --storage "redis://127.0.0.1:$REDIS_PORT" --config "$WORK/services.json" --players "$PLAYERS" \
   --threads 8 --tokens "$WORK/tokens"
 "$SERVER" --listen 127.0.0.1:0 --storage "redis://127.0.0.1:$REDIS_PORT" --config "$WORK/services.json" \
@@ -54,7 +37,7 @@ done
 PORT="$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$WORK/server.out")"
 [[ -n "$PORT" ]] || { cat "$WORK/server.out" "$WORK/server.err"; exit 1; }
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $PLAYERS players, 16 clients submitting for $SECONDS_LOAD s"
+echo "$(load_average); $PLAYERS players, 16 clients submitting for $SECONDS_LOAD s"
 "$LOAD" run --port "$PORT" --tokens "$WORK/tokens" --mode submit --board wide --increasing --acks "$WORK/acks" \
   --clients 16 --seconds "$SECONDS_LOAD" || true &
 LOAD_PID=$!
@@ -64,7 +47,7 @@ kill -9 "$REDIS_PID"
 wait "$REDIS_PID" 2>/dev/null || true
 echo "killed redis-server (kill -9) at $KILLED_AT ms"
 wait "$LOAD_PID"
-start_redis
+start_redis_here
 echo "the server's lines about the outage:"
 sed 's/^/  /' "$WORK/server.err"
 "$LOAD" check --storage "redis://127.0.0.1:$REDIS_PORT" --board wide --acks "$WORK/acks" --killed-at "$KILLED_AT"
