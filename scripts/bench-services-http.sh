@@ -2,7 +2,8 @@
 # bench-services-http.sh [BUILD_DIR] [SECONDS] [PLAYERS] — the HTTP layer of flickgame-services on loopback:
 #   1. GET /v1/boards (no store behind it) from 16 keep-alive clients: throughput, latency, server CPU per request;
 #   2. the same with 64 slow connections held beside them (each sends a header line a second, never finishing);
-#   3. ranks on Redis (PLAYERS preloaded, default 20000) from 16 clients: server and redis-server CPU per request.
+#   3. ranks on Redis (PLAYERS preloaded, default 20000) from 16 clients: server and redis-server CPU per request;
+#      Redis from server/redis.conf, as the service requires (an append-only file).
 # SECONDS (default 5) per measurement. BASELINE=/path/to/another/flickgame-services measures that binary too, in
 # the same run, for a comparison on an equally loaded machine. Everything started here is stopped here.
 set -euo pipefail
@@ -51,7 +52,7 @@ load() {
 }
 
 echo "cores: $(nproc); $(load_average); ${SECONDS_EACH} s each"
-start_redis "$WORK/redis.log" --save "" --appendonly no --dir "$WORK"
+start_redis "$WORK/redis.log" "$ROOT/server/redis.conf" --dir "$WORK"
 "$PRELOAD" preload --storage "redis://127.0.0.1:$REDIS_PORT" --config "$CONFIG" --players "$PLAYERS" --threads 8 \
   --tokens "$WORK/tokens" >/dev/null
 
