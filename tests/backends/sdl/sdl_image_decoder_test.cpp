@@ -1,38 +1,17 @@
 #include "backends/sdl/sdl_image_decoder.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "support/process.h"
+#include "support/test_images.h"
 
 namespace flick {
 namespace {
 
+using testing::as_jpeg;
+using testing::file_bytes;
+using testing::gradient;
 using testing::TempDir;
-
-Image gradient(int w, int h) {
-  Image img;
-  img.width = w;
-  img.height = h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.rgba.insert(img.rgba.end(), {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 20), 77, 255});
-  return img;
-}
-
-std::vector<std::uint8_t> file_bytes(const std::string& path) {
-  std::string s = testing::read_text_file(path);
-  return {s.begin(), s.end()};
-}
-
-std::vector<std::uint8_t> as_jpeg(const Image& img, const std::string& path) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width, img.height,
-                                                      32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
-  EXPECT_EQ(IMG_SaveJPG(s, path.c_str(), 90), 0);
-  SDL_FreeSurface(s);
-  return file_bytes(path);
-}
 
 TEST(SdlImageDecoder, DecodesPngAndJpegToRgbaRowsFromTheTop) {
   TempDir dir;
