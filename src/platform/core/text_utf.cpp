@@ -81,6 +81,22 @@ std::u16string utf8_to_utf16(std::string_view bytes) {
   return out;
 }
 
+std::u32string utf8_to_code_points(std::string_view bytes) {
+  // The decoder above never leaves a surrogate unpaired, so each high one has its low one next.
+  const std::u16string units = utf8_to_utf16(bytes);
+  std::u32string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size()) {
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      out.push_back(u);
+    }
+  }
+  return out;
+}
+
 std::string utf16_to_utf8(std::u16string_view units) {
   std::string out;
   out.reserve(units.size());

@@ -1,4 +1,4 @@
-// text_utf.h — conversions between UTF-8 bytes and UTF-16 code units.
+// text_utf.h — conversions between UTF-8 bytes and UTF-16 code units (and code points).
 //
 // Decoding never fails: every byte that is not part of a complete, well-formed sequence becomes
 // one U+FFFD of its own. Well-formed means shortest form, not a surrogate code point, at most
@@ -17,6 +17,9 @@ namespace flick {
 
 // UTF-8 bytes as UTF-16 code units, with the replacement rule above.
 std::u16string utf8_to_utf16(std::string_view bytes);
+
+// UTF-8 bytes as code points, with the same replacement rule.
+std::u32string utf8_to_code_points(std::string_view bytes);
 
 // UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view units);

@@ -13,25 +13,13 @@
 
 #include "backends/bundled_fonts/bundled_font_lookup.h"
 #include "localisation/localisation_world.h"
+#include "platform/core/text_utf.h"
 
 namespace flick::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::u32string decode_utf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
 
 std::string hex(char32_t c) {
   char buffer[16];
@@ -90,7 +78,7 @@ class WebFonts : public ::testing::Test {
                       bool with_fallback = true) {
     std::string out;
     const FontFace fallback = fallback_face();
-    for (char32_t c : decode_utf8(text)) {
+    for (char32_t c : utf8_to_code_points(text)) {
       if (c < 0x20 || lookup.covers(primary, c) || (with_fallback && lookup.covers(fallback, c))) continue;
       out += where + " " + hex(c) + "; ";
     }

@@ -3,22 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "localisation/localisation_world.h"
+#include "platform/core/text_utf.h"
 
 namespace flick::testing {
 namespace {
-
-std::u32string decode_utf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
 
 class ShippedFonts : public ::testing::Test {
  protected:
@@ -34,7 +22,7 @@ class ShippedFonts : public ::testing::Test {
   std::string missing(const FontFace& f, const RefLanguageTable& table, int language) {
     std::string out;
     for (const auto& [key, row] : table)
-      for (char32_t c : decode_utf8(row.column(language)))
+      for (char32_t c : utf8_to_code_points(row.column(language)))
         if (!lookup.covers(f, c)) out += "row " + std::to_string(key) + " U+" + std::to_string(c) + "; ";
     return out;
   }

@@ -13,6 +13,8 @@ TEST(TextUtf, DecodesWellFormedSequences) {
   EXPECT_EQ(utf8_to_utf16("\xED\x95\x9C"), u"\uD55C");
   EXPECT_EQ(utf8_to_utf16("\xF0\x9F\x98\x80"), (std::u16string{0xD83D, 0xDE00}));  // above U+FFFF: a pair
   EXPECT_EQ(utf8_to_utf16("\xF4\x8F\xBF\xBF"), (std::u16string{0xDBFF, 0xDFFF}));  // U+10FFFF
+  EXPECT_EQ(utf8_to_code_points("a\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xFF"),
+            (std::u32string{U'a', 0xE9, 0xD55C, 0x1F600, 0x10FFFF, 0xFFFD}));
 }
 
 // Each row: bytes, the code units they decode to.
